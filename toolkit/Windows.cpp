@@ -1,0 +1,64 @@
+#include "toolkit/Windows.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace toolkit {
+
+namespace {
+
+class FirstShow : public QObject {
+public:
+    explicit FirstShow(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done_ && event->type() == QEvent::Show && !event->spontaneous()) {
+            done_ = true;
+            auto* window = static_cast<QWidget*>(watched);
+            const QRect screen = window->screen()->geometry();
+            const QSize size = window->frameGeometry().size();
+            window->move(screen.x() + std::max(0, (screen.width() - size.width()) / 2),
+                         screen.y() + std::max(0, (screen.height() - size.height()) / 2));
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+}  // namespace
+
+void centreOnFirstShow(QWidget* window) { new FirstShow(window); }
+
+void fixWindowSize(QWidget* window) {
+    if (QLayout* layout = window->layout()) {
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->activate();
+    } else {
+        window->setFixedSize(window->size());
+    }
+}
+
+}  // namespace toolkit
+
+namespace toolkit {
+
+void dialogFrame(QWidget* window) {
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    fixWindowSize(window);
+}
+
+void toolWindowFrame(QWidget* window) {
+    window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    fixWindowSize(window);
+}
+
+}  // namespace toolkit
