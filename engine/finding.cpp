@@ -1,5 +1,5 @@
 #include "engine/ringcode.h"
-#include "engine/text.h"
+#include "engine/decimal.h"
 
 #include <bit>
 #include <limits>

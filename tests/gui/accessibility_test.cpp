@@ -2,7 +2,7 @@
 // panels named after their hint and present colour, following every change;
 // the value area as one text; the dialogs' panels as buttons named by their
 // captions; a name for everything a user can reach.
-#include "Driver.h"
+#include "driver.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -1,6 +1,6 @@
 // The end of the program: "В&ыход" and the main window's close box end the
 // message loop with exit code 0, open dialogs and all.
-#include "Driver.h"
+#include "driver.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -2,9 +2,9 @@
 // window's handlers do with them: the two roads (a ring pick, a value entry),
 // close boxes, rings clicked while a dialog is open, the tolerance ring and
 // list, ring count and kind switches, and the refusal.
-#include "Driver.h"
+#include "driver.h"
 
-#include "toolkit/ItemList.h"
+#include "toolkit/itemlist.h"
 
 #include <QAbstractItemView>
 #include <QAction>

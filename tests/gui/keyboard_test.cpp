@@ -1,6 +1,6 @@
 // The keyboard: the window-wide accelerators, whichever control has the
 // focus, and the menu's access keys.
-#include "Driver.h"
+#include "driver.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The windows as the program starts: every control's place, caption, hint and
 // font, the dialogs' panels, tab order and focus, hints, and the drawing.
-#include "Driver.h"
+#include "driver.h"
 
-#include "toolkit/Hints.h"
-#include "toolkit/PaintBox.h"
+#include "toolkit/hints.h"
+#include "toolkit/paintbox.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,7 +2,7 @@
 // action the value area shows a value exactly when every value ring is set
 // and the rings can be read, and that value is the engine's reading of the
 // ring colours as they are shown, for the kind chosen.
-#include "Driver.h"
+#include "driver.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "Driver.h"
+#include "driver.h"
 
 #include <QAbstractButton>
 #include <QAction>

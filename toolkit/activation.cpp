@@ -1,4 +1,4 @@
-#include "toolkit/Activation.h"
+#include "toolkit/activation.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,14 +1,14 @@
-#include "forms/Tolcolor.h"
+#include "forms/tolcolor.h"
 
-#include "forms/Text.h"
-#include "toolkit/ColourPanel.h"
-#include "toolkit/Layout.h"
-#include "toolkit/Windows.h"
-#include "ui_Tolcolor.h"
+#include "forms/qtext.h"
+#include "toolkit/colourpanel.h"
+#include "toolkit/fontsandplaces.h"
+#include "toolkit/windows.h"
+#include "ui_tolcolor.h"
 
 TTolform::TTolform(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TTolform>()) {
     ui_->setupUi(this);
-    toolkit::applyLayout(this);
+    toolkit::applyFontsAndPlace(this);
     toolkit::dialogFrame(this);
     for (std::size_t index = 0; index < ringcode::toleranceSteps.size(); ++index) {
         const ringcode::ToleranceStep& step = ringcode::toleranceSteps[index];

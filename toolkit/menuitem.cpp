@@ -1,4 +1,4 @@
-#include "toolkit/MenuItem.h"
+#include "toolkit/menuitem.h"
 
 #include <QAction>
 #include <QSignalBlocker>

@@ -1,10 +1,10 @@
-#include "forms/Selcolor.h"
+#include "forms/selcolor.h"
 
-#include "forms/Text.h"
-#include "toolkit/ColourPanel.h"
-#include "toolkit/Layout.h"
-#include "toolkit/Windows.h"
-#include "ui_Selcolor.h"
+#include "forms/qtext.h"
+#include "toolkit/colourpanel.h"
+#include "toolkit/fontsandplaces.h"
+#include "toolkit/windows.h"
+#include "ui_selcolor.h"
 
 #include <QCloseEvent>
 
@@ -12,7 +12,7 @@ using ringcode::RingColourId;
 
 Tselectcolor::Tselectcolor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tselectcolor>()) {
     ui_->setupUi(this);
-    toolkit::applyLayout(this);
+    toolkit::applyFontsAndPlace(this);
     toolkit::dialogFrame(this);
     for (const ringcode::RingColour& entry : ringcode::ringColours) {
         auto* panel = findChild<toolkit::ColourPanel*>(qtext(entry.panel));

@@ -1,4 +1,4 @@
-#include "toolkit/Bevel.h"
+#include "toolkit/bevel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "toolkit/Hints.h"
+#include "toolkit/hints.h"
 
 #include <QApplication>
 #include <QHelpEvent>

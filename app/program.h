@@ -3,11 +3,11 @@
 // the About box.
 #pragma once
 
-#include "forms/Aboutres.h"
-#include "forms/Mainres.h"
-#include "forms/Selcolor.h"
-#include "forms/Tolcolor.h"
-#include "toolkit/Activation.h"
+#include "forms/aboutres.h"
+#include "forms/mainres.h"
+#include "forms/selcolor.h"
+#include "forms/tolcolor.h"
+#include "toolkit/activation.h"
 
 class Program {
 public:

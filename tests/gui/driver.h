@@ -2,9 +2,9 @@
 // clicks, keys and close boxes sent through the window system.
 #pragma once
 
-#include "app/Program.h"
+#include "app/program.h"
 #include "engine/ringcode.h"
-#include "toolkit/ColourPanel.h"
+#include "toolkit/colourpanel.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "toolkit/RadioGroup.h"
+#include "toolkit/radiogroup.h"
 
 #include <QRadioButton>
 #include <QWidget>

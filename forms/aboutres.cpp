@@ -1,15 +1,15 @@
-#include "forms/Aboutres.h"
+#include "forms/aboutres.h"
 
-#include "toolkit/Layout.h"
-#include "toolkit/Windows.h"
-#include "ui_Aboutres.h"
+#include "toolkit/fontsandplaces.h"
+#include "toolkit/windows.h"
+#include "ui_aboutres.h"
 
 #include <QKeyEvent>
 #include <QStyle>
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TAboutBox>()) {
     ui_->setupUi(this);
-    toolkit::applyLayout(this);
+    toolkit::applyFontsAndPlace(this);
     toolkit::toolWindowFrame(this);
     toolkit::centreOnFirstShow(this);
     connect(ui_->BitBtn1, &QPushButton::clicked, this, &TAboutBox::okbtnClick);

@@ -1,4 +1,4 @@
-#include "toolkit/Colour.h"
+#include "toolkit/colour.h"
 
 namespace toolkit {
 

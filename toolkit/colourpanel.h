@@ -4,7 +4,7 @@
 // or by a naming of its colour.
 #pragma once
 
-#include "toolkit/Colour.h"
+#include "toolkit/colour.h"
 
 #include <QWidget>
 

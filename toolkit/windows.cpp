@@ -1,4 +1,4 @@
-#include "toolkit/Windows.h"
+#include "toolkit/windows.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

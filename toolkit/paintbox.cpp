@@ -1,4 +1,4 @@
-#include "toolkit/PaintBox.h"
+#include "toolkit/paintbox.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/Program.h"
+#include "app/program.h"
 
 #include <QApplication>
 #include <QIcon>

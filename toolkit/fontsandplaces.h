@@ -1,6 +1,6 @@
-// What the window layouts hold beyond Qt's own properties. Fonts: a face name,
-// a height in the old library's terms (negative: the character height in
-// pixels) and a bold flag, as properties fontName, fontHeight and fontBold of
+// Sets the fonts and the first place that the window layouts hold beyond Qt's
+// own properties. Fonts: a face name, a height in the old library's terms
+// (negative: the character height in pixels) and a bold flag, as properties fontName, fontHeight and fontBold of
 // a control, with an optional fontColour; a control without them takes its
 // container's font. A window's designPos is where it stands when created.
 #pragma once
@@ -19,6 +19,6 @@ QFont layoutFont(const QString& faceName, int height, bool bold);
 
 // Gives root and every control under it that names a font that font, and
 // moves root to its design position.
-void applyLayout(QWidget* root);
+void applyFontsAndPlace(QWidget* root);
 
 }  // namespace toolkit

@@ -1,4 +1,4 @@
-#include "toolkit/ItemList.h"
+#include "toolkit/itemlist.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -1,22 +1,22 @@
-#include "forms/Mainres.h"
+#include "forms/mainres.h"
 
-#include "forms/Aboutres.h"
-#include "forms/Selcolor.h"
-#include "forms/Text.h"
-#include "forms/Tolcolor.h"
-#include "toolkit/Accelerators.h"
-#include "toolkit/Activation.h"
-#include "toolkit/Colour.h"
-#include "toolkit/ColourPanel.h"
-#include "toolkit/Hints.h"
-#include "toolkit/ItemList.h"
-#include "toolkit/Layout.h"
-#include "toolkit/MenuItem.h"
-#include "toolkit/MessageBox.h"
-#include "toolkit/PaintBox.h"
-#include "toolkit/RadioGroup.h"
-#include "toolkit/Windows.h"
-#include "ui_Mainres.h"
+#include "forms/aboutres.h"
+#include "forms/selcolor.h"
+#include "forms/qtext.h"
+#include "forms/tolcolor.h"
+#include "toolkit/accelerators.h"
+#include "toolkit/activation.h"
+#include "toolkit/colour.h"
+#include "toolkit/colourpanel.h"
+#include "toolkit/hints.h"
+#include "toolkit/itemlist.h"
+#include "toolkit/fontsandplaces.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/messagebox.h"
+#include "toolkit/paintbox.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/windows.h"
+#include "ui_mainres.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -65,7 +65,7 @@ QString toleranceRingName(const QString& label, ringcode::Colour colour) {
 TMainform::TMainform(toolkit::Activation& activation, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainform>()), activation_(activation) {
     ui_->setupUi(this);
-    toolkit::applyLayout(this);
+    toolkit::applyFontsAndPlace(this);
     QStringList tolerances;
     for (const ringcode::ToleranceStep& step : ringcode::toleranceSteps) tolerances << qtext(step.listText);
     ui_->Tolerance->setItems(tolerances);

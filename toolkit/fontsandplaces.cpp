@@ -1,4 +1,4 @@
-#include "toolkit/Layout.h"
+#include "toolkit/fontsandplaces.h"
 
 #include <QColor>
 #include <QPoint>
@@ -48,7 +48,7 @@ QFont layoutFont(const QString& faceName, int height, bool bold) {
     return font;
 }
 
-void applyLayout(QWidget* root) {
+void applyFontsAndPlace(QWidget* root) {
     const QVariant position = root->property("designPos");
     if (position.isValid()) root->move(position.toPoint());
     applyTo(root);

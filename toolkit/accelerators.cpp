@@ -1,4 +1,4 @@
-#include "toolkit/Accelerators.h"
+#include "toolkit/accelerators.h"
 
 #include <QAction>
 #include <QApplication>

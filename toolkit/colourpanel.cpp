@@ -1,4 +1,4 @@
-#include "toolkit/ColourPanel.h"
+#include "toolkit/colourpanel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
