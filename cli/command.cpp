@@ -21,8 +21,8 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-// The name a colour goes by on the command line: its panel's, in lower case.
-std::string nameOf(const RingColour& colour) { return lowerAscii(colour.panel); }
+// The name a colour goes by on the command line.
+std::string nameOf(const RingColour& colour) { return std::string(colour.name); }
 
 std::optional<RingColourId> colourNamed(std::string_view name) {
     std::string wanted = lowerAscii(name);

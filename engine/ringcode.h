@@ -30,8 +30,8 @@ inline constexpr std::size_t ringColourCount = 12;
 
 struct RingColour {
     RingColourId id;
-    std::string_view panel;    // object name of its panel in the colour dialog
-    std::string_view caption;  // the panel's caption
+    std::string_view name;     // the colour's English name, in lower case
+    std::string_view caption;  // its name on the window's panels
     Colour value;
     Code code;                 // what the colour dialog records with it
 };
@@ -47,8 +47,8 @@ inline constexpr std::array<RingColour, ringColourCount> ringColours{{
     {RingColourId::violet, "violet", "Фиолетовый", 0x00800080, 7},
     {RingColourId::gray, "gray", "Серый", 0x00808080, 8},
     {RingColourId::white, "white", "Белый", 0x00FFFFFF, 9},
-    {RingColourId::gold, "Gold", "Золотистый", 0x005AA8C8, 1},
-    {RingColourId::silver, "Silver", "Серебристый", 0x00C0C0C0, 1},
+    {RingColourId::gold, "gold", "Золотистый", 0x005AA8C8, 1},
+    {RingColourId::silver, "silver", "Серебристый", 0x00C0C0C0, 1},
 }};
 
 constexpr const RingColour& ringColour(RingColourId id) {
@@ -76,16 +76,15 @@ constexpr bool isSet(Colour ring) { return ring != clBody; }
 struct ToleranceStep {
     std::string_view listText;  // item of the main window's tolerance list
     Colour ring;                // colour of the tolerance ring
-    std::string_view panel;     // object name of its panel in the tolerance dialog
-    std::string_view caption;   // that panel's caption
+    std::string_view caption;   // its name on the tolerance dialog's panel
 };
 inline constexpr std::array<ToleranceStep, 6> toleranceSteps{{
-    {"20%", clBody, "None", "Отсутствует"},
-    {"10%", 0x00C0C0C0, "Silver", "Серебристый"},
-    {"5%", 0x005AA8C8, "Gold", "Золотистый"},
-    {"2%", 0x000000FF, "Red", "Красный"},
-    {"1%", 0x00194494, "Brown", "Коричневый"},
-    {"0.5%", 0x00008000, "Green", "Зелёный"},
+    {"20%", clBody, "Отсутствует"},
+    {"10%", 0x00C0C0C0, "Серебристый"},
+    {"5%", 0x005AA8C8, "Золотистый"},
+    {"2%", 0x000000FF, "Красный"},
+    {"1%", 0x00194494, "Коричневый"},
+    {"0.5%", 0x00008000, "Зелёный"},
 }};
 
 // Look-up 4: the tolerance ring's colour for a list index; none outside 0..5.

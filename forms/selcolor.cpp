@@ -10,18 +10,44 @@
 
 using ringcode::RingColourId;
 
+namespace {
+
+// Which panel of the layout shows which ring colour, and the handler its click runs.
+struct PanelBinding {
+    toolkit::ColourPanel* Ui::Tselectcolor::*panel;
+    void (Tselectcolor::*handler)();
+    RingColourId colour;
+};
+
+constexpr PanelBinding panelBindings[] = {
+    {&Ui::Tselectcolor::black, &Tselectcolor::blackClick, RingColourId::black},
+    {&Ui::Tselectcolor::brown, &Tselectcolor::brownClick, RingColourId::brown},
+    {&Ui::Tselectcolor::red, &Tselectcolor::redClick, RingColourId::red},
+    {&Ui::Tselectcolor::orange, &Tselectcolor::orangeClick, RingColourId::orange},
+    {&Ui::Tselectcolor::yellow, &Tselectcolor::yellowClick, RingColourId::yellow},
+    {&Ui::Tselectcolor::green, &Tselectcolor::greenClick, RingColourId::green},
+    {&Ui::Tselectcolor::blue, &Tselectcolor::blueClick, RingColourId::blue},
+    {&Ui::Tselectcolor::violet, &Tselectcolor::violetClick, RingColourId::violet},
+    {&Ui::Tselectcolor::gray, &Tselectcolor::grayClick, RingColourId::gray},
+    {&Ui::Tselectcolor::white, &Tselectcolor::whiteClick, RingColourId::white},
+    {&Ui::Tselectcolor::Gold, &Tselectcolor::GoldClick, RingColourId::gold},
+    {&Ui::Tselectcolor::Silver, &Tselectcolor::SilverClick, RingColourId::silver},
+};
+static_assert(std::size(panelBindings) == ringcode::ringColourCount);
+
+}  // namespace
+
 Tselectcolor::Tselectcolor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tselectcolor>()) {
     ui_->setupUi(this);
     toolkit::applyFontsAndPlace(this);
     toolkit::dialogFrame(this);
-    for (const ringcode::RingColour& entry : ringcode::ringColours) {
-        auto* panel = findChild<toolkit::ColourPanel*>(qtext(entry.panel));
-        Q_ASSERT(panel);
+    for (const PanelBinding& binding : panelBindings) {
+        toolkit::ColourPanel* panel = (*ui_).*binding.panel;
+        const ringcode::RingColour& entry = ringcode::ringColour(binding.colour);
         panel->setColour(entry.value);
         panel->setCaption(qtext(entry.caption));
-        const RingColourId id = entry.id;
-        connect(panel, &toolkit::ColourPanel::clicked, this, [this, id] { pick(id); });
-        panels_[static_cast<std::size_t>(id)] = panel;
+        connect(panel, &toolkit::ColourPanel::clicked, this, binding.handler);
+        panels_[static_cast<std::size_t>(binding.colour)] = panel;
     }
 }
 

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 namespace Ui {
 class TTolform;
@@ -36,7 +35,6 @@ public:
 
 private:
     void pick(std::size_t index);
-    void pickPanel(std::string_view panel);
 
     std::unique_ptr<Ui::TTolform> ui_;
 };

@@ -21,7 +21,7 @@ struct ColourRow {
     RingColourId id;
     Colour value;
     Code code;
-    const char* panel;
+    const char* name;
     const char* caption;
 };
 constexpr ColourRow colourRows[] = {
@@ -35,17 +35,17 @@ constexpr ColourRow colourRows[] = {
     {violet, 0x00800080, 7, "violet", "Фиолетовый"},
     {gray, 0x00808080, 8, "gray", "Серый"},
     {white, 0x00FFFFFF, 9, "white", "Белый"},
-    {gold, 0x005AA8C8, 1, "Gold", "Золотистый"},
-    {silver, 0x00C0C0C0, 1, "Silver", "Серебристый"},
+    {gold, 0x005AA8C8, 1, "gold", "Золотистый"},
+    {silver, 0x00C0C0C0, 1, "silver", "Серебристый"},
 };
 
 TEST(ColourTable, EachColourValueGivesItsEntryAndCode) {
     for (const ColourRow& row : colourRows) {
-        SCOPED_TRACE(row.panel);
+        SCOPED_TRACE(row.name);
         const RingColour* entry = findRingColour(row.value);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->id, row.id);
-        EXPECT_EQ(entry->panel, row.panel);
+        EXPECT_EQ(entry->name, row.name);
         EXPECT_EQ(entry->caption, row.caption);
         EXPECT_EQ(&ringColour(row.id), entry);
         EXPECT_EQ(codeOfColour(row.value), std::optional<Code>(row.code));
@@ -85,7 +85,7 @@ TEST(ColourTable, FindingColoursEachRingByItsCodes) {
 
 TEST(ColourTable, OnlyGoldAndSilverDivide) {
     for (const ColourRow& row : colourRows) {
-        SCOPED_TRACE(row.panel);
+        SCOPED_TRACE(row.name);
         const int expected = row.id == gold ? 100 : row.id == silver ? 1000 : 1;
         EXPECT_EQ(multiplierDivisor(row.value), expected);
     }
@@ -99,16 +99,15 @@ TEST(ColourTable, ToleranceStepsInListOrder) {
     struct Row {
         const char* listText;
         Colour ring;
-        const char* panel;
         const char* caption;
     };
     const Row rows[] = {
-        {"20%", clBody, "None", "Отсутствует"},
-        {"10%", 0x00C0C0C0, "Silver", "Серебристый"},
-        {"5%", 0x005AA8C8, "Gold", "Золотистый"},
-        {"2%", 0x000000FF, "Red", "Красный"},
-        {"1%", 0x00194494, "Brown", "Коричневый"},
-        {"0.5%", 0x00008000, "Green", "Зелёный"},
+        {"20%", clBody, "Отсутствует"},
+        {"10%", 0x00C0C0C0, "Серебристый"},
+        {"5%", 0x005AA8C8, "Золотистый"},
+        {"2%", 0x000000FF, "Красный"},
+        {"1%", 0x00194494, "Коричневый"},
+        {"0.5%", 0x00008000, "Зелёный"},
     };
     ASSERT_EQ(toleranceSteps.size(), std::size(rows));
     for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
@@ -117,7 +116,6 @@ TEST(ColourTable, ToleranceStepsInListOrder) {
         const ToleranceStep& step = toleranceSteps[static_cast<std::size_t>(i)];
         EXPECT_EQ(step.listText, row.listText);
         EXPECT_EQ(step.ring, row.ring);
-        EXPECT_EQ(step.panel, row.panel);
         EXPECT_EQ(step.caption, row.caption);
         EXPECT_EQ(toleranceColour(i), std::optional<Colour>(row.ring));
     }
@@ -127,7 +125,7 @@ TEST(ColourTable, ToleranceStepsInListOrder) {
 
 TEST(ColourTable, AValueRingIsSetByAnyColourButTheBody) {
     EXPECT_FALSE(isSet(clBody));
-    for (const ColourRow& row : colourRows) EXPECT_TRUE(isSet(row.value)) << row.panel;
+    for (const ColourRow& row : colourRows) EXPECT_TRUE(isSet(row.value)) << row.name;
     EXPECT_TRUE(isSet(0x00A4E3FE));
 }
 
@@ -155,7 +153,7 @@ TEST(ColourOffers, EachRingOffersItsColours) {
         SCOPED_TRACE("ring " + std::to_string(row.ring) + " of " + std::to_string(row.ringcount));
         const ColourSet got = offeredColours(row.ring, row.ringcount);
         for (const RingColour& c : ringColours)
-            EXPECT_EQ(got.contains(c.id), row.offered.contains(c.id)) << c.panel;
+            EXPECT_EQ(got.contains(c.id), row.offered.contains(c.id)) << c.name;
         EXPECT_EQ(got, row.offered);
     }
     EXPECT_EQ(standardOffer(), digits);

@@ -95,7 +95,7 @@ void AccessibilityTest::pickedColour_data() {
         {5, 3, white, "Белый"},      {5, 4, silver, "Серебристый"}, {5, 4, blue, "Голубой"},
     };
     for (const Row& r : rows)
-        QTest::addRow("%d rings, ring %d %s", r.rings, r.ring, ringcode::ringColour(r.colour).panel.data())
+        QTest::addRow("%d rings, ring %d %s", r.rings, r.ring, ringcode::ringColour(r.colour).name.data())
             << r.rings << r.ring << static_cast<int>(r.colour) << ringName(r.ring, r.caption);
 }
 

@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "tests/support/design.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -52,8 +54,7 @@ toolkit::ColourPanel* Driver::ring(int n) {
 }
 
 toolkit::ColourPanel* Driver::colourPanel(ringcode::RingColourId id) {
-    const std::string name(ringcode::ringColour(id).panel);
-    return in<toolkit::ColourPanel>(colours(), name.c_str());
+    return in<toolkit::ColourPanel>(colours(), design::colourRow(id).panel);
 }
 
 toolkit::ColourPanel* Driver::tolerancePanel(const char* name) {
@@ -139,8 +140,7 @@ QString Driver::valueText() {
 }
 
 QString colourName(ringcode::Colour colour) {
-    if (colour == ringcode::clBody) return QStringLiteral("body");
-    if (const ringcode::RingColour* c = ringcode::findRingColour(colour))
-        return QString::fromUtf8(c->panel.data(), static_cast<qsizetype>(c->panel.size()));
+    if (colour == design::body) return QStringLiteral("body");
+    if (const design::ColourRow* row = design::colourRowOf(colour)) return QString::fromLatin1(row->panel);
     return QStringLiteral("#%1").arg(colour, 8, 16, QLatin1Char('0'));
 }

@@ -4,6 +4,7 @@
 // list, ring count and kind switches, and the refusal.
 #include "driver.h"
 
+#include "tests/support/design.h"
 #include "toolkit/itemlist.h"
 
 #include <QAbstractItemView>
@@ -25,14 +26,12 @@ using enum ringcode::RingColourId;
 
 namespace {
 
-constexpr ringcode::Colour blackC = 0x00000000, brownC = 0x00194494, redC = 0x000000FF, orangeC = 0x00008CFF,
-                           yellowC = 0x0000FFFF, greenC = 0x00008000, blueC = 0x00D70000, violetC = 0x00800080,
-                           grayC = 0x00808080, whiteC = 0x00FFFFFF, goldC = 0x005AA8C8, silverC = 0x00C0C0C0;
+using design::valueOf;
 
 QStringList offered(Driver& d) {
     QStringList names;
     for (const ringcode::RingColour& c : ringcode::ringColours)
-        if (!d.colourPanel(c.id)->isHidden()) names << QString::fromUtf8(c.panel.data(), static_cast<qsizetype>(c.panel.size()));
+        if (!d.colourPanel(c.id)->isHidden()) names << QString::fromLatin1(design::colourRow(c.id).panel);
     return names;
 }
 
@@ -108,7 +107,7 @@ void HandoffTest::ringPickRoad() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(d.program().activation.activeWindow(), &d.main());
     QCOMPARE(QApplication::activeWindow(), &d.main());
-    QCOMPARE(d.colourOf(2), redC);
+    QCOMPARE(d.colourOf(2), valueOf(red));
     QCOMPARE(d.main().code2, 2);
     QCOMPARE(d.control<QLabel>("value")->text(), QStringLiteral("4"));
     QCOMPARE(d.control<QLabel>("dot")->text(), QStringLiteral(","));
@@ -121,14 +120,8 @@ void HandoffTest::pickStores_data() {
     QTest::addColumn<int>("colour");
     QTest::addColumn<uint>("stored");
     QTest::addColumn<int>("code");
-    const std::pair<RingColourId, std::pair<ringcode::Colour, int>> rows[] = {
-        {black, {blackC, 0}},     {brown, {brownC, 1}},   {red, {redC, 2}},     {orange, {orangeC, 3}},
-        {yellow, {yellowC, 4}},  {green, {greenC, 5}},   {blue, {blueC, 6}},   {violet, {violetC, 7}},
-        {gray, {grayC, 8}},      {white, {whiteC, 9}},   {gold, {goldC, 1}},   {silver, {silverC, 1}},
-    };
-    for (const auto& [id, expected] : rows)
-        QTest::newRow(ringcode::ringColour(id).panel.data())
-            << static_cast<int>(id) << static_cast<uint>(expected.first) << expected.second;
+    for (const design::ColourRow& row : design::colourRows)
+        QTest::newRow(row.panel) << static_cast<int>(row.id) << static_cast<uint>(row.value) << int{row.code};
 }
 
 void HandoffTest::pickStores() {
@@ -208,7 +201,7 @@ void HandoffTest::closeBoxChangesNothing() {
     d.click(d.tolerancePanel("Gold"));
     d.click(d.ring(5));
     d.closeBox(&d.tolerances());
-    QCOMPARE(d.colourOf(5), goldC);
+    QCOMPARE(d.colourOf(5), valueOf(gold));
     QCOMPARE(d.control<QComboBox>("Tolerance")->currentText(), QStringLiteral("5%"));
     QCOMPARE(d.tolerances().pickedindex, 2);
 }
@@ -237,12 +230,12 @@ void HandoffTest::ringClickedWhileDialogActive() {
     Driver& d = *driver;
     d.click(d.ring(1));
     // A result the main window has not taken over yet.
-    d.colours().pickedcolor = redC;
+    d.colours().pickedcolor = valueOf(red);
     d.colours().pickedcode = 2;
     d.click(d.ring(2));
     // The activation ran first and applied it to ring 1; then ring 2's click
     // retargeted the open dialog.
-    QCOMPARE(d.colourOf(1), redC);
+    QCOMPARE(d.colourOf(1), valueOf(red));
     QCOMPARE(d.main().code1, 2);
     QVERIFY(d.colours().isVisible());
     QCOMPARE(d.colours().windowTitle(), QStringLiteral("Кольцо2"));
@@ -254,7 +247,7 @@ void HandoffTest::ringClickedWhileDialogActive() {
     d.click(d.ring(3));
     d.click(d.control("GroupBox2"));
     QCOMPARE(d.program().activation.activeWindow(), &d.main());
-    d.colours().pickedcolor = greenC;
+    d.colours().pickedcolor = valueOf(green);
     d.colours().pickedcode = 5;
     d.click(d.ring(1));
     QCOMPARE(d.colourOf(3), clBody);
@@ -265,11 +258,11 @@ void HandoffTest::clickOnMainWhileDialogActive() {
     Driver& d = *driver;
     d.click(d.ring(5));
     QCOMPARE(d.program().activation.activeWindow(), &d.tolerances());
-    d.tolerances().pickedcolor = goldC;
+    d.tolerances().pickedcolor = valueOf(gold);
     d.tolerances().pickedindex = 2;
     d.click(d.control("GroupBox2"));
     QCOMPARE(d.program().activation.activeWindow(), &d.main());
-    QCOMPARE(d.colourOf(5), goldC);
+    QCOMPARE(d.colourOf(5), valueOf(gold));
     QCOMPARE(d.control<QComboBox>("Tolerance")->currentIndex(), 2);
     QVERIFY(d.tolerances().isVisible());
     d.closeBox(&d.tolerances());
@@ -278,10 +271,10 @@ void HandoffTest::clickOnMainWhileDialogActive() {
     d.pick(2, red);
     d.command("About1");
     QCOMPARE(d.program().activation.activeWindow(), &d.about());
-    d.colours().pickedcolor = greenC;
+    d.colours().pickedcolor = valueOf(green);
     d.colours().pickedcode = 5;
     d.click(d.control("GroupBox3"));
-    QCOMPARE(d.colourOf(2), greenC);
+    QCOMPARE(d.colourOf(2), valueOf(green));
     QCOMPARE(d.main().code2, 5);
     QVERIFY(d.about().isVisible());
 }
@@ -289,7 +282,7 @@ void HandoffTest::clickOnMainWhileDialogActive() {
 void HandoffTest::returningFromAnotherApplication() {
     Driver& d = *driver;
     d.pick(2, red);
-    d.colours().pickedcolor = greenC;
+    d.colours().pickedcolor = valueOf(green);
     QWidget elsewhere;
     elsewhere.resize(50, 50);
     elsewhere.show();
@@ -299,7 +292,7 @@ void HandoffTest::returningFromAnotherApplication() {
     d.main().activateWindow();
     Driver::settle();
     QCOMPARE(QApplication::activeWindow(), &d.main());
-    QCOMPARE(d.colourOf(2), redC);
+    QCOMPARE(d.colourOf(2), valueOf(red));
 }
 
 void HandoffTest::bothDialogs() {
@@ -316,14 +309,14 @@ void HandoffTest::bothDialogs() {
     // the colour dialog since the click on ring 5.
     d.click(d.tolerancePanel("Gold"));
     QCOMPARE(d.program().activation.activeWindow(), &d.main());
-    QCOMPARE(d.colourOf(5), goldC);
+    QCOMPARE(d.colourOf(5), valueOf(gold));
     QVERIFY(d.colours().isVisible());
     QCOMPARE(d.colourOf(2), clBody);
     d.click(d.colourPanel(violet));
     QCOMPARE(d.program().activation.activeWindow(), &d.main());
-    QCOMPARE(d.colourOf(2), violetC);
+    QCOMPARE(d.colourOf(2), valueOf(violet));
     QCOMPARE(d.valueText(), QStringLiteral("4,7 Ком"));
-    QCOMPARE(d.colourOf(5), goldC);
+    QCOMPARE(d.colourOf(5), valueOf(gold));
 }
 
 void HandoffTest::aboutBoxAboveTakesOver() {
@@ -339,18 +332,18 @@ void HandoffTest::aboutBoxAboveTakesOver() {
     QCOMPARE(d.colourOf(2), clBody);
     d.click(d.in(d.about(), "BitBtn1"));
     QCOMPARE(d.program().activation.activeWindow(), &d.main());
-    QCOMPARE(d.colourOf(2), redC);
+    QCOMPARE(d.colourOf(2), valueOf(red));
 }
 
 void HandoffTest::listToRing_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<uint>("ring");
     QTest::newRow("20%") << 0 << static_cast<uint>(clBody);
-    QTest::newRow("10%") << 1 << static_cast<uint>(silverC);
-    QTest::newRow("5%") << 2 << static_cast<uint>(goldC);
-    QTest::newRow("2%") << 3 << static_cast<uint>(redC);
-    QTest::newRow("1%") << 4 << static_cast<uint>(brownC);
-    QTest::newRow("0.5%") << 5 << static_cast<uint>(greenC);
+    QTest::newRow("10%") << 1 << static_cast<uint>(valueOf(silver));
+    QTest::newRow("5%") << 2 << static_cast<uint>(valueOf(gold));
+    QTest::newRow("2%") << 3 << static_cast<uint>(valueOf(red));
+    QTest::newRow("1%") << 4 << static_cast<uint>(valueOf(brown));
+    QTest::newRow("0.5%") << 5 << static_cast<uint>(valueOf(green));
 }
 
 void HandoffTest::listToRing() {
@@ -387,11 +380,11 @@ void HandoffTest::dialogToList_data() {
     QTest::addColumn<uint>("stored");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("item");
-    QTest::newRow("Brown") << static_cast<uint>(brownC) << 4 << "1%";
-    QTest::newRow("Red") << static_cast<uint>(redC) << 3 << "2%";
-    QTest::newRow("Silver") << static_cast<uint>(silverC) << 1 << "10%";
-    QTest::newRow("Gold") << static_cast<uint>(goldC) << 2 << "5%";
-    QTest::newRow("Green") << static_cast<uint>(greenC) << 5 << "0.5%";
+    QTest::newRow("Brown") << static_cast<uint>(valueOf(brown)) << 4 << "1%";
+    QTest::newRow("Red") << static_cast<uint>(valueOf(red)) << 3 << "2%";
+    QTest::newRow("Silver") << static_cast<uint>(valueOf(silver)) << 1 << "10%";
+    QTest::newRow("Gold") << static_cast<uint>(valueOf(gold)) << 2 << "5%";
+    QTest::newRow("Green") << static_cast<uint>(valueOf(green)) << 5 << "0.5%";
     // The panel shows the dialog's face colour but stores the body's: no ring.
     QTest::newRow("None") << static_cast<uint>(clBody) << 0 << "20%";
 }
@@ -432,9 +425,9 @@ void HandoffTest::typingInTheList() {
     Driver::settle();
     QCOMPARE(list->currentIndex(), -1);
     QCOMPARE(edit->text(), QStringLiteral("abc"));
-    QCOMPARE(d.colourOf(5), goldC);
+    QCOMPARE(d.colourOf(5), valueOf(gold));
     QCOMPARE(d.tolerances().pickedindex, 255);
-    QCOMPARE(d.tolerances().pickedcolor, goldC);
+    QCOMPARE(d.tolerances().pickedcolor, valueOf(gold));
     // Return adds no item and keeps the text.
     QTest::keyClick(edit, Qt::Key_Return);
     Driver::settle();
@@ -452,7 +445,7 @@ void HandoffTest::typingInTheList() {
     QTest::keyClicks(edit, "2%");
     Driver::settle();
     QCOMPARE(list->currentIndex(), 3);
-    QCOMPARE(d.colourOf(5), redC);
+    QCOMPARE(d.colourOf(5), valueOf(red));
     QCOMPARE(d.tolerances().pickedindex, 3);
     // The dialog opened now shows the list's index as its own.
     d.click(list);
@@ -460,7 +453,7 @@ void HandoffTest::typingInTheList() {
     QTest::keyClicks(edit, "7");
     d.click(d.ring(5));
     QCOMPARE(d.tolerances().pickedindex, 255);
-    QCOMPARE(d.tolerances().pickedcolor, redC);
+    QCOMPARE(d.tolerances().pickedcolor, valueOf(red));
 }
 
 void HandoffTest::ringCount() {
@@ -491,7 +484,7 @@ void HandoffTest::ringCount() {
     d.click(d.control("N4colorrings"));
     QCOMPARE(d.main().ringcount, 4);
     QVERIFY(d.ring(4)->isHidden());
-    QCOMPARE(d.colourOf(4), brownC);
+    QCOMPARE(d.colourOf(4), valueOf(brown));
     QCOMPARE(d.main().code4, 1);
     QCOMPARE(d.valueText(), QStringLiteral("4,7 Мом"));
 }
@@ -614,11 +607,11 @@ void HandoffTest::valueEntry() {
     const std::array<ringcode::Code, 4> codes{d.main().code1, d.main().code2, d.main().code3, d.main().code4};
     for (int n = 1; n <= 3; ++n) {
         const ringcode::Colour c = d.colourOf(n);
-        if (c != blackC) QCOMPARE(codes[static_cast<std::size_t>(n - 1)], *ringcode::codeOfColour(c));
+        if (c != valueOf(black)) QCOMPARE(codes[static_cast<std::size_t>(n - 1)], *ringcode::codeOfColour(c));
     }
     // Nothing else moved.
     QCOMPARE(d.control<QLineEdit>("Entervalue")->text(), entry);
-    QCOMPARE(d.colourOf(5), redC);
+    QCOMPARE(d.colourOf(5), valueOf(red));
     QCOMPARE(d.control<QComboBox>("Tolerance")->currentIndex(), 3);
     QCOMPARE(d.main().ringcount, rings);
     QCOMPARE(d.main().activering, 0);
@@ -651,7 +644,7 @@ void HandoffTest::refusal() {
     d.click(d.control("Calculate"));
     QCOMPARE(d.valueText(), QStringLiteral("4,8 Ком"));
     // Were the closing message box an activation, this would land on ring 2.
-    d.colours().pickedcolor = greenC;
+    d.colours().pickedcolor = valueOf(green);
     d.colours().pickedcode = 5;
 
     d.click(d.control(multiplier.toLatin1().constData()));
@@ -679,13 +672,13 @@ void HandoffTest::foundRingsStay() {
     d.pick(2, red);
     d.typeEntry(QStringLiteral("4750"));
     d.click(d.control("Calculate"));
-    QCOMPARE(d.colourOf(2), grayC);
+    QCOMPARE(d.colourOf(2), valueOf(gray));
     // Activations afterwards keep the found rings and the value that goes with them.
     d.command("About1");
     d.click(d.in(d.about(), "BitBtn1"));
     d.click(d.ring(5));
     d.closeBox(&d.tolerances());
-    QCOMPARE(d.colourOf(2), grayC);
+    QCOMPARE(d.colourOf(2), valueOf(gray));
     QCOMPARE(d.main().code2, 8);
     QCOMPARE(d.valueText(), QStringLiteral("4,8 Ком"));
 
@@ -709,9 +702,9 @@ void HandoffTest::pickAfterCalculationLands() {
     d.typeEntry(QStringLiteral("4750"));
     d.click(d.control("Calculate"));
     QVERIFY(d.colours().isVisible());
-    QCOMPARE(d.colourOf(2), grayC);
+    QCOMPARE(d.colourOf(2), valueOf(gray));
     d.click(d.colourPanel(violet));
-    QCOMPARE(d.colourOf(2), violetC);
+    QCOMPARE(d.colourOf(2), valueOf(violet));
     QCOMPARE(d.main().code2, 7);
     QCOMPARE(d.valueText(), QStringLiteral("4,7 Ком"));
 }
@@ -743,7 +736,7 @@ void HandoffTest::unreadableRings() {
     // The still open dialog's pick lands on ring 3, now a multiplier: gray
     // there stands for no value, and none is shown.
     d.click(d.colourPanel(gray));
-    QCOMPARE(d.colourOf(3), grayC);
+    QCOMPARE(d.colourOf(3), valueOf(gray));
     QVERIFY(!d.valueShown());
     QCOMPARE(d.control<QLabel>("textfield")->text(), QStringLiteral("Выбрать цвета"));
     d.pick(3, red);
