@@ -2,6 +2,28 @@
 // entry area, the tolerance list and the menu. Its state is a few bytes here
 // and the colours, check marks and list index of its controls; its handlers
 // read the controls, call the engine and write the controls.
+//
+// How input travels:
+//   a ring click   Ring1Click..Ring5Click -> ringClick: the colour (or tolerance)
+//                  dialog shows for that ring and records its pick in its own
+//                  fields (pickedcolor, pickedcode / pickedindex). When the main
+//                  window is next activated, the activation layer
+//                  (toolkit::Activation) runs FormActivate, which takes the pick
+//                  over into the ring named by activering -> calcvalue ->
+//                  ringcode::readRings -> the value area's labels.
+//   an entry       CalculateClick -> ringcode::findRings (entry, multiplier,
+//                  rounding, ring count) -> the rings' colours and codes ->
+//                  calcvalue; a refused entry shows the message box and changes
+//                  nothing.
+//
+// Kept from the original design, not to be renamed or "fixed": the object
+// and handler names (Capasitor1 and enhet spelled so; Mainform, selectcolor,
+// Tolform, AboutBox; the dialogs' panel names, black and Gold alike); the one
+// catch-all around CalculateClick that answers any failure with the same
+// message box and rolls nothing back; the tolerance dialog's pickedcolor of 0,
+// its value before any pick, which FormActivate turns into the body colour;
+// and the offsets at which the dialogs open, +17,+30 (colours) and +136,+30
+// (tolerance) from the main window's outer frame.
 #pragma once
 
 #include "engine/ringcode.h"
@@ -62,6 +84,7 @@ public:
     void About1Click();
     void CalculateClick();
     void calcvalue();
+    // Kept by name for callers; the rounding that runs is the engine's ringcode::roundvalue.
     void roundvalue();
     void PB1Paint(toolkit::Canvas& canvas);
 

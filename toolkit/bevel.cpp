@@ -4,6 +4,13 @@
 
 namespace toolkit {
 
+void paintFrame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+}
+
 Bevel::Bevel(QWidget* parent) : QWidget(parent) {
     // A frame only: clicks and hints belong to what lies under it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -31,10 +38,7 @@ void Bevel::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(r.left(), r.top() + 1, r.width(), 1), second);
         return;
     }
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), first);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), first);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), second);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), second);
+    paintFrame(p, r, first, second);
 }
 
 }  // namespace toolkit

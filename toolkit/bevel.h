@@ -4,7 +4,13 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace toolkit {
+
+// One 3-D frame line around r: topLeft on the top and left edges, bottomRight
+// on the bottom and right edges. Bevels and panels alike draw their edges so.
+void paintFrame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight);
 
 class Bevel : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "toolkit/colourpanel.h"
 
+#include "toolkit/bevel.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
@@ -45,15 +47,6 @@ QAccessibleInterface* panelAccessible(const QString& className, QObject* object)
     if (className == QLatin1String(ColourPanel::staticMetaObject.className()) && object && object->isWidgetType())
         return new PanelAccessible(static_cast<ColourPanel*>(object));
     return nullptr;
-}
-
-// One frame line around rect: topLeft on the top and left edges, bottomRight
-// on the bottom and right edges.
-void frame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
 }
 
 }  // namespace
@@ -107,12 +100,12 @@ void ColourPanel::paintEvent(QPaintEvent*) {
     const QColor dark = palette().color(QPalette::Dark);
     QRect inner = all;
     if (bevel_ == Raised) {
-        frame(p, inner, light, dark);
+        paintFrame(p, inner, light, dark);
         inner.adjust(1, 1, -1, -1);
     } else {
-        frame(p, inner, dark, light);
+        paintFrame(p, inner, dark, light);
         inner.adjust(1, 1, -1, -1);
-        frame(p, inner, dark, light);
+        paintFrame(p, inner, dark, light);
         inner.adjust(1, 1, -1, -1);
     }
     if (!caption_.isEmpty()) {

@@ -72,10 +72,6 @@ void fixWindowSize(QWidget* window) {
     }
 }
 
-}  // namespace toolkit
-
-namespace toolkit {
-
 void dialogFrame(QWidget* window) {
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
