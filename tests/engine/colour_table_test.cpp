@@ -2,6 +2,7 @@
 // finding's rounding step.
 #include "engine/ringcode.h"
 #include "support.h"
+#include "tests/support/design.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,8 @@ namespace {
 using enum RingColourId;
 using support::colourOf;
 
-// The ring colours exactly to the bit, with the code the dialog records.
-struct ColourRow {
-    RingColourId id;
-    Colour value;
-    Code code;
-    const char* name;
-    const char* caption;
-};
-constexpr ColourRow colourRows[] = {
-    {black, 0x00000000, 0, "black", "Чёрный"},
-    {brown, 0x00194494, 1, "brown", "Коричневый"},
-    {red, 0x000000FF, 2, "red", "Красный"},
-    {orange, 0x00008CFF, 3, "orange", "Оранжевый"},
-    {yellow, 0x0000FFFF, 4, "yellow", "Жёлтый"},
-    {green, 0x00008000, 5, "green", "Зелёный"},
-    {blue, 0x00D70000, 6, "blue", "Голубой"},
-    {violet, 0x00800080, 7, "violet", "Фиолетовый"},
-    {gray, 0x00808080, 8, "gray", "Серый"},
-    {white, 0x00FFFFFF, 9, "white", "Белый"},
-    {gold, 0x005AA8C8, 1, "gold", "Золотистый"},
-    {silver, 0x00C0C0C0, 1, "silver", "Серебристый"},
-};
+using design::colourRows;
+using ColourRow = design::ColourRow;
 
 TEST(ColourTable, EachColourValueGivesItsEntryAndCode) {
     for (const ColourRow& row : colourRows) {
@@ -96,22 +77,10 @@ TEST(ColourTable, OnlyGoldAndSilverDivide) {
 }
 
 TEST(ColourTable, ToleranceStepsInListOrder) {
-    struct Row {
-        const char* listText;
-        Colour ring;
-        const char* caption;
-    };
-    const Row rows[] = {
-        {"20%", clBody, "Отсутствует"},
-        {"10%", 0x00C0C0C0, "Серебристый"},
-        {"5%", 0x005AA8C8, "Золотистый"},
-        {"2%", 0x000000FF, "Красный"},
-        {"1%", 0x00194494, "Коричневый"},
-        {"0.5%", 0x00008000, "Зелёный"},
-    };
+    const auto& rows = design::toleranceRows;
     ASSERT_EQ(toleranceSteps.size(), std::size(rows));
     for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
-        const Row& row = rows[i];
+        const design::ToleranceRow& row = rows[i];
         SCOPED_TRACE(row.listText);
         const ToleranceStep& step = toleranceSteps[static_cast<std::size_t>(i)];
         EXPECT_EQ(step.listText, row.listText);

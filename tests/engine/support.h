@@ -4,14 +4,15 @@
 #pragma once
 
 #include "engine/ringcode.h"
+#include "tests/support/design.h"
 
 #include <cstdint>
 #include <string>
 
 namespace ringcode::support {
 
-inline Colour colourOf(RingColourId id) { return ringColour(id).value; }
-inline Code codeOf(RingColourId id) { return ringColour(id).code; }
+inline Colour colourOf(RingColourId id) { return design::valueOf(id); }
+inline Code codeOf(RingColourId id) { return design::colourRow(id).code; }
 
 // The four labels of the value area, as a person reads them.
 struct Shown {

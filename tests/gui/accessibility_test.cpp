@@ -24,23 +24,20 @@ QString nameOf(QWidget* w) { return accessible(w)->text(QAccessible::Name); }
 
 const QString notSet = QStringLiteral("не задано");
 
-QString ringName(int n, const char* colour) {
-    return QStringLiteral("Кольцо %1: %2").arg(n).arg(QString::fromUtf8(colour));
+QString ringName(int n, RingColourId colour) {
+    return QStringLiteral("Кольцо %1: %2").arg(n).arg(qtext(design::colourRow(colour).caption));
 }
 
-QString toleranceName(const char* caption) {
-    return QStringLiteral("Погрешность: ") + QString::fromUtf8(caption);
+QString toleranceName(const char* panel) {
+    return QStringLiteral("Погрешность: ") + qtext(design::toleranceRow(panel).caption);
 }
 
 }  // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init() { driver = std::make_unique<Driver>(); }
-    void cleanup() { driver.reset(); }
-
     void atStart();
     void pickedColour_data();
     void pickedColour();
@@ -57,14 +54,12 @@ private slots:
     void toleranceDialogPanels();
     void everythingReachableHasAName();
 
-private:
-    std::unique_ptr<Driver> driver;
 };
 
 void AccessibilityTest::atStart() {
-    Driver& d = *driver;
+    Driver& d = driver();
     for (int n : {1, 2, 3, 4}) QCOMPARE(nameOf(d.ring(n)), QStringLiteral("Кольцо %1: ").arg(n) + notSet);
-    QCOMPARE(nameOf(d.ring(5)), toleranceName("Отсутствует"));
+    QCOMPARE(nameOf(d.ring(5)), toleranceName("None"));
     for (int n : {1, 2, 3, 5}) {
         QAccessibleInterface* ring = accessible(d.ring(n));
         QCOMPARE(ring->role(), QAccessible::Button);
@@ -85,18 +80,15 @@ void AccessibilityTest::pickedColour_data() {
     struct Row {
         int rings, ring;
         RingColourId colour;
-        const char* caption;
     };
     const Row rows[] = {
-        {4, 1, brown, "Коричневый"}, {4, 1, yellow, "Жёлтый"},  {4, 1, white, "Белый"},
-        {4, 2, black, "Чёрный"},     {4, 2, red, "Красный"},    {4, 2, orange, "Оранжевый"},
-        {4, 2, green, "Зелёный"},    {4, 2, blue, "Голубой"},   {4, 2, violet, "Фиолетовый"},
-        {4, 2, gray, "Серый"},       {4, 3, gold, "Золотистый"}, {4, 3, silver, "Серебристый"},
-        {5, 3, white, "Белый"},      {5, 4, silver, "Серебристый"}, {5, 4, blue, "Голубой"},
+        {4, 1, brown}, {4, 1, yellow}, {4, 1, white}, {4, 2, black},  {4, 2, red},
+        {4, 2, orange}, {4, 2, green}, {4, 2, blue},  {4, 2, violet}, {4, 2, gray},
+        {4, 3, gold},  {4, 3, silver}, {5, 3, white}, {5, 4, silver}, {5, 4, blue},
     };
     for (const Row& r : rows)
-        QTest::addRow("%d rings, ring %d %s", r.rings, r.ring, ringcode::ringColour(r.colour).name.data())
-            << r.rings << r.ring << static_cast<int>(r.colour) << ringName(r.ring, r.caption);
+        QTest::addRow("%d rings, ring %d %s", r.rings, r.ring, design::colourRow(r.colour).name)
+            << r.rings << r.ring << static_cast<int>(r.colour) << ringName(r.ring, r.colour);
 }
 
 void AccessibilityTest::pickedColour() {
@@ -104,7 +96,7 @@ void AccessibilityTest::pickedColour() {
     QFETCH(int, ring);
     QFETCH(int, colour);
     QFETCH(QString, name);
-    Driver& d = *driver;
+    Driver& d = driver();
     if (rings == 5) d.click(d.control("N5colorrings"));
     d.pick(ring, static_cast<RingColourId>(colour));
     QCOMPARE(nameOf(d.ring(ring)), name);
@@ -117,7 +109,7 @@ void AccessibilityTest::pickedColour() {
 }
 
 void AccessibilityTest::pressWithoutMouse() {
-    Driver& d = *driver;
+    Driver& d = driver();
     // A screen reader's press opens the dialog and picks, as clicks do.
     accessible(d.ring(2))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     Driver::settle();
@@ -126,8 +118,8 @@ void AccessibilityTest::pressWithoutMouse() {
     accessible(d.colourPanel(red))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     Driver::settle();
     QVERIFY(!d.colours().isVisible());
-    QCOMPARE(d.colourOf(2), ringcode::Colour{0x000000FF});
-    QCOMPARE(nameOf(d.ring(2)), ringName(2, "Красный"));
+    QCOMPARE(d.colourOf(2), design::valueOf(red));
+    QCOMPARE(nameOf(d.ring(2)), ringName(2, red));
 
     accessible(d.ring(5))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     Driver::settle();
@@ -135,7 +127,7 @@ void AccessibilityTest::pressWithoutMouse() {
     accessible(d.tolerancePanel("Gold"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     Driver::settle();
     QVERIFY(!d.tolerances().isVisible());
-    QCOMPARE(nameOf(d.ring(5)), toleranceName("Золотистый"));
+    QCOMPARE(nameOf(d.ring(5)), toleranceName("Gold"));
 
     // A panel the dialog does not offer cannot be pressed.
     d.click(d.ring(1));
@@ -146,29 +138,29 @@ void AccessibilityTest::pressWithoutMouse() {
 }
 
 void AccessibilityTest::calculation() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(2, blue);
     // 4750 rounds to 4,8 Ком: yellow, gray, red.
     d.typeEntry(QStringLiteral("4750"));
     d.click(d.control("Calculate"));
-    QCOMPARE(nameOf(d.ring(1)), ringName(1, "Жёлтый"));
-    QCOMPARE(nameOf(d.ring(2)), ringName(2, "Серый"));
-    QCOMPARE(nameOf(d.ring(3)), ringName(3, "Красный"));
+    QCOMPARE(nameOf(d.ring(1)), ringName(1, yellow));
+    QCOMPARE(nameOf(d.ring(2)), ringName(2, gray));
+    QCOMPARE(nameOf(d.ring(3)), ringName(3, red));
     QCOMPARE(nameOf(d.control("GroupBox2")), QStringLiteral("Резистор: 4,8 Ком"));
 
     // Without rounding, five rings: yellow, violet, green, brown.
     d.click(d.control("N5colorrings"));
     d.click(d.control("round"));
     d.click(d.control("Calculate"));
-    QCOMPARE(nameOf(d.ring(1)), ringName(1, "Жёлтый"));
-    QCOMPARE(nameOf(d.ring(2)), ringName(2, "Фиолетовый"));
-    QCOMPARE(nameOf(d.ring(3)), ringName(3, "Зелёный"));
-    QCOMPARE(nameOf(d.ring(4)), ringName(4, "Коричневый"));
+    QCOMPARE(nameOf(d.ring(1)), ringName(1, yellow));
+    QCOMPARE(nameOf(d.ring(2)), ringName(2, violet));
+    QCOMPARE(nameOf(d.ring(3)), ringName(3, green));
+    QCOMPARE(nameOf(d.ring(4)), ringName(4, brown));
     QCOMPARE(nameOf(d.control("GroupBox2")), QStringLiteral("Резистор: 4,75 Ком"));
 }
 
 void AccessibilityTest::ringCount() {
-    Driver& d = *driver;
+    Driver& d = driver();
     QWidget* valueArea = d.control("GroupBox2");
     // Five rings: a white third digit; back to four it is no multiplier and goes.
     d.click(d.control("N5colorrings"));
@@ -180,14 +172,14 @@ void AccessibilityTest::ringCount() {
     QCOMPARE(nameOf(valueArea), QStringLiteral("Резистор: 47,9 Ком"));
     d.click(d.control("N4colorrings"));
     QCOMPARE(nameOf(d.ring(3)), QStringLiteral("Кольцо 3: ") + notSet);
-    QCOMPARE(nameOf(d.ring(1)), ringName(1, "Жёлтый"));
+    QCOMPARE(nameOf(d.ring(1)), ringName(1, yellow));
     QVERIFY(accessible(d.ring(4))->state().invisible);
     QCOMPARE(nameOf(valueArea), QStringLiteral("Резистор: Выбрать цвета"));
 
     // Four rings: a gold multiplier; with five rings ring 3 is a digit, and
     // ring 4 starts unset.
     d.pick(3, gold);
-    QCOMPARE(nameOf(d.ring(3)), ringName(3, "Золотистый"));
+    QCOMPARE(nameOf(d.ring(3)), ringName(3, gold));
     QCOMPARE(nameOf(valueArea), QStringLiteral("Резистор: 4,7 ом"));
     d.click(d.control("N5colorrings"));
     QCOMPARE(nameOf(d.ring(3)), QStringLiteral("Кольцо 3: ") + notSet);
@@ -199,19 +191,16 @@ void AccessibilityTest::tolerance_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("name");
-    QTest::newRow("20%") << 0 << "None" << toleranceName("Отсутствует");
-    QTest::newRow("10%") << 1 << "Silver" << toleranceName("Серебристый");
-    QTest::newRow("5%") << 2 << "Gold" << toleranceName("Золотистый");
-    QTest::newRow("2%") << 3 << "Red" << toleranceName("Красный");
-    QTest::newRow("1%") << 4 << "Brown" << toleranceName("Коричневый");
-    QTest::newRow("0.5%") << 5 << "Green" << toleranceName("Зелёный");
+    int index = 0;
+    for (const design::ToleranceRow& row : design::toleranceRows)
+        QTest::newRow(row.listText) << index++ << QString::fromLatin1(row.panel) << toleranceName(row.panel);
 }
 
 void AccessibilityTest::tolerance() {
     QFETCH(int, index);
     QFETCH(QString, panel);
     QFETCH(QString, name);
-    Driver& d = *driver;
+    Driver& d = driver();
     // Start elsewhere, so every change changes the name.
     const char* other = index == 3 ? "Brown" : "Red";
     d.click(d.ring(5));
@@ -261,7 +250,7 @@ void AccessibilityTest::valueArea() {
     QFETCH(QList<int>, colours);
     QFETCH(bool, capacitor);
     QFETCH(QString, name);
-    Driver& d = *driver;
+    Driver& d = driver();
     if (rings == 5) d.click(d.control("N5colorrings"));
     if (capacitor) d.command("Capasitor1");
     for (int i = 0; i < colours.size(); ++i) d.pick(i + 1, static_cast<RingColourId>(colours[i]));
@@ -278,25 +267,16 @@ void AccessibilityTest::valueArea() {
 
 void AccessibilityTest::colourDialogPanels_data() {
     QTest::addColumn<QString>("caption");
-    QTest::newRow("black") << "Чёрный";
-    QTest::newRow("brown") << "Коричневый";
-    QTest::newRow("red") << "Красный";
-    QTest::newRow("orange") << "Оранжевый";
-    QTest::newRow("yellow") << "Жёлтый";
-    QTest::newRow("green") << "Зелёный";
-    QTest::newRow("blue") << "Голубой";
-    QTest::newRow("violet") << "Фиолетовый";
-    QTest::newRow("gray") << "Серый";
-    QTest::newRow("white") << "Белый";
-    QTest::newRow("Gold") << "Золотистый";
-    QTest::newRow("Silver") << "Серебристый";
+    QTest::addColumn<bool>("multiplierOnly");
+    for (const design::ColourRow& row : design::colourRows)
+        QTest::newRow(row.panel) << qtext(row.caption) << (row.id == gold || row.id == silver);
 }
 
 void AccessibilityTest::colourDialogPanels() {
     QFETCH(QString, caption);
-    Driver& d = *driver;
+    QFETCH(bool, multiplierOnly);
+    Driver& d = driver();
     // Ring 3 with four rings offers gold and silver; ring 2 the others.
-    const bool multiplierOnly = caption == QStringLiteral("Золотистый") || caption == QStringLiteral("Серебристый");
     d.click(d.ring(multiplierOnly ? 3 : 2));
     QWidget* panel = d.in(d.colours(), QTest::currentDataTag());
     QAccessibleInterface* iface = accessible(panel);
@@ -311,17 +291,12 @@ void AccessibilityTest::colourDialogPanels() {
 
 void AccessibilityTest::toleranceDialogPanels_data() {
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Brown") << "Коричневый";
-    QTest::newRow("Red") << "Красный";
-    QTest::newRow("Silver") << "Серебристый";
-    QTest::newRow("Gold") << "Золотистый";
-    QTest::newRow("Green") << "Зелёный";
-    QTest::newRow("None") << "Отсутствует";
+    for (const design::ToleranceRow& row : design::toleranceRows) QTest::newRow(row.panel) << qtext(row.caption);
 }
 
 void AccessibilityTest::toleranceDialogPanels() {
     QFETCH(QString, caption);
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.ring(5));
     QAccessibleInterface* iface = accessible(d.tolerancePanel(QTest::currentDataTag()));
     QCOMPARE(iface->text(QAccessible::Name), caption);
@@ -332,7 +307,7 @@ void AccessibilityTest::toleranceDialogPanels() {
 }
 
 void AccessibilityTest::everythingReachableHasAName() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.ring(1));
     d.click(d.ring(5));
     d.command("About1");

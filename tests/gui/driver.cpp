@@ -1,7 +1,5 @@
 #include "driver.h"
 
-#include "tests/support/design.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -93,13 +91,16 @@ void Driver::typeEntry(const QString& text) {
     settle();
 }
 
+void Driver::press(QWidget* w, QChar letter, Qt::KeyboardModifiers modifiers) {
+    const auto key = static_cast<Qt::Key>(letter.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, w, key, QString(letter), modifiers);
+    QTest::sendKeyEvent(QTest::Release, w, key, QString(letter), modifiers);
+    settle();
+}
+
 void Driver::typeText(QWidget* w, const QString& text) {
     // Letter by letter as a keyboard gives them, Cyrillic ones too.
-    for (const QChar c : text) {
-        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, w, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, key, QString(c), Qt::NoModifier);
-    }
+    for (const QChar c : text) press(w, c);
 }
 
 void Driver::command(const char* actionName) {

@@ -1,11 +1,15 @@
 // Runs the program's windows for a test and works them the way a user does:
-// clicks, keys and close boxes sent through the window system.
+// clicks, keys and close boxes sent through the window system. WindowTest is
+// the one fixture of the window tests: a fresh program for every test.
 #pragma once
 
 #include "app/program.h"
 #include "engine/ringcode.h"
+#include "forms/qtext.h"
+#include "tests/support/design.h"
 #include "toolkit/colourpanel.h"
 
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
@@ -56,6 +60,8 @@ public:
     void closeBox(QWidget* window);
     void pick(int ringNumber, ringcode::RingColourId id);
     void typeEntry(const QString& text);
+    // A key of a Cyrillic keyboard, with the letter it types.
+    static void press(QWidget* w, QChar letter, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void typeText(QWidget* w, const QString& text);
     void command(const char* actionName);  // a menu command, chosen with the mouse
 
@@ -73,3 +79,17 @@ private:
 
 // The names of the colours as the layout names their panels.
 QString colourName(ringcode::Colour colour);
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+protected:
+    Driver& driver() { return *driver_; }
+
+protected slots:
+    void init() { driver_ = std::make_unique<Driver>(); }
+    void cleanup() { driver_.reset(); }
+
+private:
+    std::unique_ptr<Driver> driver_;
+};

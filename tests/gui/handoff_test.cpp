@@ -45,13 +45,10 @@ QStringList colourNames(std::initializer_list<ringcode::Colour> colours) {
 
 }  // namespace
 
-class HandoffTest : public QObject {
+class HandoffTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init() { driver = std::make_unique<Driver>(); }
-    void cleanup() { driver.reset(); }
-
     void ringPickRoad();
     void pickStores_data();
     void pickStores();
@@ -81,12 +78,10 @@ private slots:
     void roundvalue();
     void unreadableRings();
 
-private:
-    std::unique_ptr<Driver> driver;
 };
 
 void HandoffTest::ringPickRoad() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(1, yellow);
     d.pick(3, red);
     QVERIFY(!d.valueShown());
@@ -128,7 +123,7 @@ void HandoffTest::pickStores() {
     QFETCH(int, colour);
     QFETCH(uint, stored);
     QFETCH(int, code);
-    Driver& d = *driver;
+    Driver& d = driver();
     const auto id = static_cast<RingColourId>(colour);
     // Gold and silver are offered on ring 3 with four rings, the others on ring 2.
     const int ringNumber = id == gold || id == silver ? 3 : 2;
@@ -168,7 +163,7 @@ void HandoffTest::offers() {
     QFETCH(int, rings);
     QFETCH(QList<int>, clicks);
     QFETCH(QStringList, expected);
-    Driver& d = *driver;
+    Driver& d = driver();
     if (rings == 5) d.click(d.control("N5colorrings"));
     for (int ring : clicks) d.click(d.ring(ring));
     QVERIFY(d.colours().isVisible());
@@ -180,7 +175,7 @@ void HandoffTest::offers() {
 }
 
 void HandoffTest::closeBoxChangesNothing() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(1, yellow);
     d.pick(2, violet);
     d.pick(3, red);
@@ -207,7 +202,7 @@ void HandoffTest::closeBoxChangesNothing() {
 }
 
 void HandoffTest::dialogFollowsMainWindow() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.main().move(100, 50);
     d.click(d.ring(3));
     QCOMPARE(d.colours().pos(), QPoint(117, 80));
@@ -227,7 +222,7 @@ void HandoffTest::dialogFollowsMainWindow() {
 }
 
 void HandoffTest::ringClickedWhileDialogActive() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.ring(1));
     // A result the main window has not taken over yet.
     d.colours().pickedcolor = valueOf(red);
@@ -255,7 +250,7 @@ void HandoffTest::ringClickedWhileDialogActive() {
 }
 
 void HandoffTest::clickOnMainWhileDialogActive() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.ring(5));
     QCOMPARE(d.program().activation.activeWindow(), &d.tolerances());
     d.tolerances().pickedcolor = valueOf(gold);
@@ -280,7 +275,7 @@ void HandoffTest::clickOnMainWhileDialogActive() {
 }
 
 void HandoffTest::returningFromAnotherApplication() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(2, red);
     d.colours().pickedcolor = valueOf(green);
     QWidget elsewhere;
@@ -296,7 +291,7 @@ void HandoffTest::returningFromAnotherApplication() {
 }
 
 void HandoffTest::bothDialogs() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(1, yellow);
     d.pick(3, red);
     d.click(d.ring(2));
@@ -320,7 +315,7 @@ void HandoffTest::bothDialogs() {
 }
 
 void HandoffTest::aboutBoxAboveTakesOver() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.ring(2));
     d.command("About1");
     QVERIFY(d.colours().isVisible());
@@ -349,7 +344,7 @@ void HandoffTest::listToRing_data() {
 void HandoffTest::listToRing() {
     QFETCH(int, index);
     QFETCH(uint, ring);
-    Driver& d = *driver;
+    Driver& d = driver();
     auto* list = d.control<QComboBox>("Tolerance");
     QSignalSpy changes(static_cast<toolkit::ItemList*>(list), &toolkit::ItemList::changed);
     // Picked from the open list with the mouse.
@@ -393,7 +388,7 @@ void HandoffTest::dialogToList() {
     QFETCH(uint, stored);
     QFETCH(int, index);
     QFETCH(QString, item);
-    Driver& d = *driver;
+    Driver& d = driver();
     auto* list = d.control<QComboBox>("Tolerance");
     // Start elsewhere, so every pick changes something.
     d.click(d.ring(5));
@@ -414,7 +409,7 @@ void HandoffTest::dialogToList() {
 }
 
 void HandoffTest::typingInTheList() {
-    Driver& d = *driver;
+    Driver& d = driver();
     auto* list = d.control<QComboBox>("Tolerance");
     QLineEdit* edit = list->lineEdit();
     d.click(d.ring(5));
@@ -457,7 +452,7 @@ void HandoffTest::typingInTheList() {
 }
 
 void HandoffTest::ringCount() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(1, yellow);
     d.pick(2, violet);
     d.pick(3, gold);
@@ -490,7 +485,7 @@ void HandoffTest::ringCount() {
 }
 
 void HandoffTest::fourRingsClearsWhiteRingThree() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.control("N5colorrings"));
     d.pick(1, yellow);
     d.pick(2, violet);
@@ -506,7 +501,7 @@ void HandoffTest::fourRingsClearsWhiteRingThree() {
 }
 
 void HandoffTest::kind() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(1, yellow);
     d.pick(2, violet);
     d.pick(3, red);
@@ -590,7 +585,7 @@ void HandoffTest::valueEntry() {
     QFETCH(QString, actual);
     QFETCH(QStringList, colours);
     QFETCH(QString, shown);
-    Driver& d = *driver;
+    Driver& d = driver();
     if (rings == 5) d.click(d.control("N5colorrings"));
     if (capacitor) d.command("Capasitor1");
     d.click(d.ring(5));
@@ -637,7 +632,7 @@ void HandoffTest::refusal_data() {
 void HandoffTest::refusal() {
     QFETCH(QString, entry);
     QFETCH(QString, multiplier);
-    Driver& d = *driver;
+    Driver& d = driver();
     d.typeEntry(QStringLiteral("4750"));
     d.click(d.ring(2));
     d.closeBox(&d.colours());
@@ -667,7 +662,7 @@ void HandoffTest::refusal() {
 }
 
 void HandoffTest::foundRingsStay() {
-    Driver& d = *driver;
+    Driver& d = driver();
     // An earlier pick for ring 2, then a value whose rings give ring 2 another colour.
     d.pick(2, red);
     d.typeEntry(QStringLiteral("4750"));
@@ -697,7 +692,7 @@ void HandoffTest::foundRingsStay() {
 }
 
 void HandoffTest::pickAfterCalculationLands() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.ring(2));
     d.typeEntry(QStringLiteral("4750"));
     d.click(d.control("Calculate"));
@@ -710,7 +705,7 @@ void HandoffTest::pickAfterCalculationLands() {
 }
 
 void HandoffTest::roundvalue() {
-    TMainform& w = driver->main();
+    TMainform& w = driver().main();
     w.code1 = 9;
     w.code2 = 9;
     w.code3 = 2;
@@ -726,7 +721,7 @@ void HandoffTest::roundvalue() {
 }
 
 void HandoffTest::unreadableRings() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.click(d.control("N5colorrings"));
     d.pick(1, yellow);
     d.pick(2, violet);

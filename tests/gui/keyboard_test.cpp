@@ -10,36 +10,19 @@
 #include <QMenu>
 #include <QTest>
 
-namespace {
-
-// A key of a Cyrillic keyboard, with the letter it types.
-void press(QWidget* w, QChar letter, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const auto key = static_cast<Qt::Key>(letter.toUpper().unicode());
-    QTest::sendKeyEvent(QTest::Press, w, key, QString(letter), modifiers);
-    QTest::sendKeyEvent(QTest::Release, w, key, QString(letter), modifiers);
-    Driver::settle();
-}
-
-}  // namespace
-
-class KeyboardTest : public QObject {
+class KeyboardTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init() { driver = std::make_unique<Driver>(); }
-    void cleanup() { driver.reset(); }
-
     void acceleratorsInTheEntry();
     void acceleratorsAnywhere_data();
     void acceleratorsAnywhere();
     void accessKeys();
 
-private:
-    std::unique_ptr<Driver> driver;
 };
 
 void KeyboardTest::acceleratorsInTheEntry() {
-    Driver& d = *driver;
+    Driver& d = driver();
     d.pick(1, ringcode::RingColourId::yellow);
     d.pick(2, ringcode::RingColourId::violet);
     d.pick(3, ringcode::RingColourId::red);
@@ -73,7 +56,7 @@ void KeyboardTest::acceleratorsAnywhere_data() {
 
 void KeyboardTest::acceleratorsAnywhere() {
     QFETCH(QString, control);
-    Driver& d = *driver;
+    Driver& d = driver();
     QWidget* w = d.control(control.toLatin1().constData());
     w->setFocus();
     QWidget* focus = QApplication::focusWidget();
@@ -90,35 +73,35 @@ void KeyboardTest::acceleratorsAnywhere() {
 }
 
 void KeyboardTest::accessKeys() {
-    Driver& d = *driver;
+    Driver& d = driver();
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
 
-    press(focus, QChar(u'к'), Qt::AltModifier);
+    Driver::press(focus, QChar(u'к'), Qt::AltModifier);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("Options1"));
-    press(popup, QChar(u'к'));
+    Driver::press(popup, QChar(u'к'));
     QVERIFY(!QApplication::activePopupWidget());
     QVERIFY(d.action("Capasitor1")->isChecked());
-    press(QApplication::focusWidget(), QChar(u'к'), Qt::AltModifier);
-    press(QApplication::activePopupWidget(), QChar(u'р'));
+    Driver::press(QApplication::focusWidget(), QChar(u'к'), Qt::AltModifier);
+    Driver::press(QApplication::activePopupWidget(), QChar(u'р'));
     QVERIFY(d.action("Resistor1")->isChecked());
 
-    press(QApplication::focusWidget(), QChar(u'п'), Qt::AltModifier);
+    Driver::press(QApplication::focusWidget(), QChar(u'п'), Qt::AltModifier);
     popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("Help1"));
-    press(popup, QChar(u'в'));
+    Driver::press(popup, QChar(u'в'));
     QVERIFY(d.action("ShowToolTips1")->isChecked());
 
-    press(QApplication::focusWidget(), QChar(u'п'), Qt::AltModifier);
-    press(QApplication::activePopupWidget(), QChar(u'о'));
+    Driver::press(QApplication::focusWidget(), QChar(u'п'), Qt::AltModifier);
+    Driver::press(QApplication::activePopupWidget(), QChar(u'о'));
     QVERIFY(d.about().isVisible());
     QCOMPARE(d.program().activation.activeWindow(), &d.about());
     d.closeBox(&d.about());
 
-    press(QApplication::focusWidget(), QChar(u'ф'), Qt::AltModifier);
+    Driver::press(QApplication::focusWidget(), QChar(u'ф'), Qt::AltModifier);
     popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("File1"));

@@ -45,17 +45,15 @@ QString shownHint(QWidget* w) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
-QString lines(const char* hint) { return QString::fromUtf8(hint).replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+// A hint as the hint layer shows it: the old line break, a carriage return, too.
+QString lines(const char* hint) { return toolkit::HintSwitch::shownText(qtext(hint)); }
 
 }  // namespace
 
-class LayoutTest : public QObject {
+class LayoutTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init() { driver = std::make_unique<Driver>(); }
-    void cleanup() { driver.reset(); }
-
     void mainWindow();
     void controls_data();
     void controls();
@@ -69,12 +67,10 @@ private slots:
     void aboutBox();
     void drawing();
 
-private:
-    std::unique_ptr<Driver> driver;
 };
 
 void LayoutTest::mainWindow() {
-    TMainform& w = driver->main();
+    TMainform& w = driver().main();
     QCOMPARE(w.objectName(), QStringLiteral("Mainform"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Velbrin"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Velbrin"));
@@ -113,8 +109,8 @@ void LayoutTest::mainWindow() {
         {"About1", 2, "&О программе", {}, false, false},
     };
     for (const Item& item : items) {
-        QAction* a = driver->action(item.name);
-        QCOMPARE(a->text(), QString::fromUtf8(item.caption));
+        QAction* a = driver().action(item.name);
+        QCOMPARE(a->text(), qtext(item.caption));
         QCOMPARE(a->shortcut(), item.shortcut);
         QCOMPARE(a->isCheckable(), item.checkable);
         QCOMPARE(a->isChecked(), item.checked);
@@ -170,8 +166,8 @@ void LayoutTest::controls_data() {
         {"Tolerance", "Tol", {24, 24, 65, 21}, "20%", "Для выбора и показа\r величины погрешности", true},
     };
     for (const Row& r : rows)
-        QTest::newRow(r.name) << QString::fromLatin1(r.parent) << r.geometry << QString::fromUtf8(r.caption)
-                              << QString::fromUtf8(r.hint) << r.bold;
+        QTest::newRow(r.name) << QString::fromLatin1(r.parent) << r.geometry << qtext(r.caption)
+                              << qtext(r.hint) << r.bold;
 }
 
 void LayoutTest::controls() {
@@ -180,7 +176,7 @@ void LayoutTest::controls() {
     QFETCH(QString, caption);
     QFETCH(QString, hint);
     QFETCH(bool, bold);
-    QWidget* w = driver->control(QTest::currentDataTag());
+    QWidget* w = driver().control(QTest::currentDataTag());
     QCOMPARE(w->parentWidget()->objectName(), parent);
     QCOMPARE(w->geometry(), geometry);
     QCOMPARE(captionOf(w), caption);
@@ -192,7 +188,7 @@ void LayoutTest::controls() {
 }
 
 void LayoutTest::startState() {
-    Driver& d = *driver;
+    Driver& d = driver();
     for (int n : {1, 2, 3, 5}) QCOMPARE(colourName(d.colourOf(n)), QStringLiteral("body"));
     QVERIFY(d.ring(4)->isHidden());
     QCOMPARE(colourName(d.colourOf(4)), QStringLiteral("body"));
@@ -232,7 +228,7 @@ void LayoutTest::startState() {
 }
 
 void LayoutTest::tabOrderAndFocus() {
-    Driver& d = *driver;
+    Driver& d = driver();
     QCOMPARE(QApplication::focusWidget(), d.control("N4colorrings"));
     const auto stops = [&d] {
         QStringList names;
@@ -256,7 +252,7 @@ void LayoutTest::tabOrderAndFocus() {
 }
 
 void LayoutTest::hints() {
-    Driver& d = *driver;
+    Driver& d = driver();
     // Off at start: nowhere a hint.
     const auto everything = d.main().findChildren<QWidget*>();
     for (QWidget* w : everything) QVERIFY2(shownHint(w).isEmpty(), qPrintable(w->objectName()));
@@ -289,25 +285,38 @@ void LayoutTest::hints() {
     for (QWidget* w : everything) QVERIFY2(shownHint(w).isEmpty(), qPrintable(w->objectName()));
 }
 
+namespace {
+
+// The colour a caption is written in; invalid for the window's text colour.
+QColor inkColour(design::Ink ink) {
+    switch (ink) {
+    case design::Ink::black: return QColor(0, 0, 0);
+    case design::Ink::white: return QColor(255, 255, 255);
+    case design::Ink::windowText: break;
+    }
+    return {};
+}
+
+}  // namespace
+
 void LayoutTest::colourDialog_data() {
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<uint>("colour");
     QTest::addColumn<QColor>("captionColour");  // invalid: the window's text colour
     QTest::addColumn<bool>("visible");
-    const QColor white(255, 255, 255), black(0, 0, 0);
-    QTest::newRow("black") << QPoint(6, 6) << "Чёрный" << 0x00000000U << white << true;
-    QTest::newRow("brown") << QPoint(86, 6) << "Коричневый" << 0x00194494U << white << true;
-    QTest::newRow("red") << QPoint(166, 6) << "Красный" << 0x000000FFU << black << true;
-    QTest::newRow("yellow") << QPoint(326, 6) << "Жёлтый" << 0x0000FFFFU << black << true;
-    QTest::newRow("green") << QPoint(6, 38) << "Зелёный" << 0x00008000U << black << true;
-    QTest::newRow("blue") << QPoint(86, 38) << "Голубой" << 0x00D70000U << white << true;
-    QTest::newRow("orange") << QPoint(246, 6) << "Оранжевый" << 0x00008CFFU << black << true;
-    QTest::newRow("violet") << QPoint(166, 38) << "Фиолетовый" << 0x00800080U << white << true;
-    QTest::newRow("gray") << QPoint(246, 38) << "Серый" << 0x00808080U << black << true;
-    QTest::newRow("white") << QPoint(326, 38) << "Белый" << 0x00FFFFFFU << black << true;
-    QTest::newRow("Gold") << QPoint(326, 38) << "Золотистый" << 0x005AA8C8U << black << false;
-    QTest::newRow("Silver") << QPoint(246, 38) << "Серебристый" << 0x00C0C0C0U << QColor() << false;
+    using enum RingColourId;
+    const std::pair<RingColourId, QPoint> places[] = {
+        {black, {6, 6}},     {brown, {86, 6}},    {red, {166, 6}},     {yellow, {326, 6}},
+        {green, {6, 38}},    {blue, {86, 38}},    {orange, {246, 6}},  {violet, {166, 38}},
+        {gray, {246, 38}},   {white, {326, 38}},  {gold, {326, 38}},   {silver, {246, 38}},
+    };
+    for (const auto& [id, place] : places) {
+        const design::ColourRow& row = design::colourRow(id);
+        // Gold and silver are offered only on multiplier rings.
+        const bool visible = id != gold && id != silver;
+        QTest::newRow(row.panel) << place << qtext(row.caption) << uint{row.value} << inkColour(row.ink) << visible;
+    }
 }
 
 void LayoutTest::colourDialog() {
@@ -316,13 +325,13 @@ void LayoutTest::colourDialog() {
     QFETCH(uint, colour);
     QFETCH(QColor, captionColour);
     QFETCH(bool, visible);
-    Tselectcolor& dialog = driver->colours();
+    Tselectcolor& dialog = driver().colours();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Select color"));
     QCOMPARE(dialog.size(), QSize(406, 70));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.pos(), QPoint(266, 186));
     QCOMPARE(dialog.font().pixelSize(), 14);
-    auto* panel = driver->in<toolkit::ColourPanel>(dialog, QTest::currentDataTag());
+    auto* panel = driver().in<toolkit::ColourPanel>(dialog, QTest::currentDataTag());
     QCOMPARE(panel->geometry(), QRect(place, QSize(75, 27)));
     QCOMPARE(panel->caption(), caption);
     QCOMPARE(panel->colour(), colour);
@@ -340,13 +349,17 @@ void LayoutTest::toleranceDialog_data() {
     QTest::addColumn<bool>("ownColour");
     QTest::addColumn<uint>("colour");
     QTest::addColumn<QColor>("captionColour");
-    const QColor white(255, 255, 255), black(0, 0, 0);
-    QTest::newRow("Brown") << QPoint(87, 6) << "Коричневый" << true << 0x00194494U << white;
-    QTest::newRow("Red") << QPoint(168, 6) << "Красный" << true << 0x000000FFU << black;
-    QTest::newRow("Silver") << QPoint(87, 38) << "Серебристый" << true << 0x00C0C0C0U << black;
-    QTest::newRow("Gold") << QPoint(6, 38) << "Золотистый" << true << 0x005AA8C8U << black;
-    QTest::newRow("Green") << QPoint(6, 6) << "Зелёный" << true << 0x00008000U << black;
-    QTest::newRow("None") << QPoint(168, 38) << "Отсутствует" << false << 0U << black;
+    const std::pair<const char*, QPoint> places[] = {
+        {"Brown", {87, 6}}, {"Red", {168, 6}}, {"Silver", {87, 38}},
+        {"Gold", {6, 38}},  {"Green", {6, 6}}, {"None", {168, 38}},
+    };
+    for (const auto& [panel, place] : places) {
+        const design::ToleranceRow& row = design::toleranceRow(panel);
+        // "No ring" keeps the dialog's own face.
+        const bool ownColour = row.ring != design::body;
+        QTest::newRow(panel) << place << qtext(row.caption) << ownColour << (ownColour ? uint{row.ring} : 0U)
+                             << inkColour(row.ink);
+    }
 }
 
 void LayoutTest::toleranceDialog() {
@@ -355,12 +368,12 @@ void LayoutTest::toleranceDialog() {
     QFETCH(bool, ownColour);
     QFETCH(uint, colour);
     QFETCH(QColor, captionColour);
-    TTolform& dialog = driver->tolerances();
+    TTolform& dialog = driver().tolerances();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Погрешность %"));
     QCOMPARE(dialog.size(), QSize(249, 70));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.pos(), QPoint(385, 188));
-    auto* panel = driver->tolerancePanel(QTest::currentDataTag());
+    auto* panel = driver().tolerancePanel(QTest::currentDataTag());
     QCOMPARE(panel->geometry(), QRect(place, QSize(75, 27)));
     QCOMPARE(panel->caption(), caption);
     QCOMPARE(panel->hasOwnColour(), ownColour);
@@ -372,7 +385,7 @@ void LayoutTest::toleranceDialog() {
 }
 
 void LayoutTest::aboutBox() {
-    Driver& d = *driver;
+    Driver& d = driver();
     TAboutBox& box = d.about();
     QCOMPARE(box.windowTitle(), QStringLiteral("О программе"));
     QCOMPARE(box.size(), QSize(280, 207));
@@ -424,7 +437,7 @@ void LayoutTest::aboutBox() {
 }
 
 void LayoutTest::drawing() {
-    Driver& d = *driver;
+    Driver& d = driver();
     QWidget* pb1 = d.control("PB1");
     const QImage first = pb1->grab().toImage();
     const QColor body = toolkit::toQColor(clBody);

@@ -22,7 +22,7 @@ constexpr int actions = 3000;
 
 }  // namespace
 
-class RandomTest : public QObject {
+class RandomTest : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -33,7 +33,6 @@ private:
     void check();
     QString history() const;
 
-    std::unique_ptr<Driver> driver;
     std::mt19937 random{seed};
     std::deque<QString> done;
     int colourRing = 0;  // the ring the open colour dialog was last opened for
@@ -51,7 +50,7 @@ QString RandomTest::history() const {
 }
 
 void RandomTest::step() {
-    Driver& d = *driver;
+    Driver& d = driver();
     switch (pick(12)) {
     case 0:
     case 1:
@@ -172,7 +171,7 @@ void RandomTest::step() {
 }
 
 void RandomTest::check() {
-    Driver& d = *driver;
+    Driver& d = driver();
     TMainform& w = d.main();
     const QString where = history();
     QVERIFY2(w.ringcount == 4 || w.ringcount == 5, qPrintable(where));
@@ -221,7 +220,6 @@ void RandomTest::check() {
 }
 
 void RandomTest::sequence() {
-    driver = std::make_unique<Driver>();
     check();
     for (int i = 0; i < actions; ++i) {
         step();
@@ -229,7 +227,6 @@ void RandomTest::sequence() {
         check();
         if (QTest::currentTestFailed()) return;
     }
-    driver.reset();
 }
 
 QTEST_MAIN(RandomTest)
