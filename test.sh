@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole suite: the
 # debug build with the window tests headless, a short fuzzing run, and the
-# engine and companion again under AddressSanitizer and UBSan.
+# whole suite again, window program included, under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
