@@ -2,10 +2,37 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPalette>
+#include <QStyle>
+
+namespace {
+
+// The windows are laid out in pixels for one compact style; the desktop's own
+// style (Adwaita, Breeze, a GTK theme) would grow and clip their controls, so
+// they are drawn by Fusion whatever the desktop asks. The desktop's colours
+// stay: the palette its style chose is kept, dark or light, as it stood.
+void fixedStyleDesktopColours() {
+    if (QApplication::style()->name() == QLatin1String("fusion")) return;
+    const QPalette desktop = QApplication::palette();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (QApplication::palette() == desktop) return;
+    // Every role named, so that none falls back to Fusion's own colours.
+    QPalette kept;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            kept.setBrush(g, r, desktop.brush(g, r));
+        }
+    QApplication::setPalette(kept);
+}
+
+}  // namespace
 
 // Runs before any window exists; the resources live in a static library.
 Program::ApplicationSetUp::ApplicationSetUp() {
     Q_INIT_RESOURCE(velbrin);
+    fixedStyleDesktopColours();
     QCoreApplication::setApplicationName(QStringLiteral("Velbrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velbrin.Velbrin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

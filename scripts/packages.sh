@@ -4,7 +4,7 @@
 velbrin_build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools
     libgtest-dev fonts-liberation)
 velbrin_test_packages=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file
-    groff-base python3)
+    groff-base python3 adwaita-qt6 qt6ct)
 
 ensure_packages() {
     local missing=() pkg

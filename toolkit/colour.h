@@ -13,4 +13,11 @@ using Colour = std::uint32_t;
 QColor toQColor(Colour colour);
 Colour fromQColor(const QColor& colour);
 
+// WCAG 2.1 contrast ratio of two colours, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The colour in which ink the layout gives as `layout` is drawn on `face`,
+// where the desktop would draw the same kind of ink in `desktop`.
+QColor inkOn(const QColor& face, const QColor& layout, const QColor& desktop);
+
 }  // namespace toolkit

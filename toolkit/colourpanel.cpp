@@ -109,7 +109,13 @@ void ColourPanel::paintEvent(QPaintEvent*) {
         inner.adjust(1, 1, -1, -1);
     }
     if (!caption_.isEmpty()) {
-        p.setPen(textColour_.isValid() ? textColour_ : palette().color(QPalette::WindowText));
+        // A caption on a colour of the panel's own is part of that colour and
+        // stays as laid out; one on the window's face follows the face.
+        const QColor layout = textColour_.isValid() ? textColour_ : QColor(Qt::black);
+        p.setPen(colour_ && textColour_.isValid()
+                     ? textColour_
+                     : inkOn(colour_ ? toQColor(*colour_) : palette().color(QPalette::Window), layout,
+                             palette().color(QPalette::WindowText)));
         p.setFont(font());
         p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, caption_);
     }

@@ -35,7 +35,8 @@ public:
     Bevel bevel() const { return bevel_; }
     void setBevel(Bevel bevel);
 
-    // An invalid colour means the window's text colour.
+    // An invalid colour means the window's text colour, which the layouts
+    // knew as black (see inkOn).
     QColor textColour() const { return textColour_; }
     void setTextColour(const QColor& colour);
 

@@ -1,16 +1,70 @@
 #include "toolkit/fontsandplaces.h"
 
+#include "toolkit/colour.h"
+
+#include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QPoint>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace toolkit {
 
 namespace {
+
+// Keeps a control's text in the colour its layout gives it, or in the
+// desktop's window-text colour when the control names a font of its own but
+// no colour, across every change of the desktop's palette.
+class TextInk : public QObject {
+public:
+    TextInk(QWidget* control, std::optional<QColor> layout) : QObject(control), layout_(std::move(layout)) {
+        apply(control);
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void apply(QWidget* control) {
+        if (applying_) return;
+        // Each kind of text against the face it is drawn on.
+        static constexpr std::pair<QPalette::ColorRole, QPalette::ColorRole> inks[] = {
+            {QPalette::WindowText, QPalette::Window},
+            {QPalette::ButtonText, QPalette::Button},
+            {QPalette::Text, QPalette::Base}};
+        const QPalette desktop = QApplication::palette(control);
+        QPalette palette = control->palette();
+        bool changed = false;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const auto& [text, face] : inks) {
+                const QColor own = desktop.color(group, text);
+                const QColor ink = layout_ ? inkOn(palette.color(group, face), *layout_, own) : own;
+                if (palette.color(group, text) != ink) {
+                    palette.setColor(group, text, ink);
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) return;
+        applying_ = true;
+        control->setPalette(palette);
+        applying_ = false;
+    }
+
+    std::optional<QColor> layout_;
+    bool applying_ = false;
+};
 
 void applyTo(QWidget* w) {
     const QVariant height = w->property("fontHeight");
@@ -18,15 +72,13 @@ void applyTo(QWidget* w) {
         w->setFont(layoutFont(w->property("fontName").toString(), height.toInt(),
                               w->property("fontBold").toBool()));
     }
+    // A window's own font takes the desktop's text colours anyway.
+    if (!w->parentWidget()) return;
     const QVariant colour = w->property("fontColour");
-    if (colour.isValid()) {
-        QPalette palette = w->palette();
-        const QColor c = colour.value<QColor>();
-        palette.setColor(QPalette::WindowText, c);
-        palette.setColor(QPalette::ButtonText, c);
-        palette.setColor(QPalette::Text, c);
-        w->setPalette(palette);
-    }
+    if (colour.isValid())
+        new TextInk(w, colour.value<QColor>());
+    else if (height.isValid())
+        new TextInk(w, std::nullopt);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "toolkit/paintbox.h"
 
+#include "toolkit/colour.h"
+
 #include <QPainter>
 
 #include <algorithm>
 
 namespace toolkit {
 
-Canvas::Canvas(QPainter& painter, const QColor& brush) : painter_(painter), brush_(brush) {}
+Canvas::Canvas(QPainter& painter, const QColor& brush, const QColor& pen)
+    : painter_(painter), brush_(brush), pen_(pen) {}
 
 void Canvas::setPenWidth(int width) { penWidth_ = std::max(width, 1); }
 
@@ -56,7 +59,8 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {}
 
 void PaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Canvas canvas(painter, palette().color(QPalette::Window));
+    const QColor face = palette().color(QPalette::Window);
+    Canvas canvas(painter, face, inkOn(face, Qt::black, palette().color(QPalette::WindowText)));
     emit paint(canvas);
 }
 

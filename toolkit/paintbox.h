@@ -9,14 +9,14 @@ class QPainter;
 
 namespace toolkit {
 
-// Drawing in the old library's terms: a pen (black, of some width), a brush
+// Drawing in the old library's terms: a pen (of one colour and some width), a brush
 // colour, lines that leave out their end point and rectangles whose right and
 // bottom edges are exclusive. Lines of a wide pen spread width/2 pixels to the
 // left of (above) their path and the rest to the right (below), the same way
 // for every repaint.
 class Canvas {
 public:
-    Canvas(QPainter& painter, const QColor& brush);
+    Canvas(QPainter& painter, const QColor& brush, const QColor& pen);
 
     void setPenWidth(int width);
     void setBrushColour(const QColor& colour);
@@ -33,7 +33,7 @@ private:
 
     QPainter& painter_;
     QColor brush_;
-    QColor pen_ = Qt::black;
+    QColor pen_;
     int penWidth_ = 1;
 };
 
@@ -45,7 +45,8 @@ public:
 
 signals:
     // Before it is raised the canvas's brush is the box's own colour, that of
-    // its container, and its pen is one pixel wide.
+    // its container, and its pen is one pixel wide and black, as black reads
+    // on that face (see inkOn).
     void paint(toolkit::Canvas& canvas);
 
 protected:
