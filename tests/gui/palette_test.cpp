@@ -27,7 +27,6 @@
 
 #include <cmath>
 #include <optional>
-#include <span>
 
 using ringcode::clBody;
 using ringcode::RingColourId;
@@ -151,7 +150,7 @@ QList<TextSpot> textSpots(QWidget* window) {
 
 // The background is the area's commonest colour; the text is the pixel that
 // stands out from it most, the core of a stroke.
-double textContrast(const QImage& image, const QRect& area) {
+std::pair<QRgb, QRgb> textAndBackground(const QImage& image, const QRect& area) {
     QHash<QRgb, int> counts;
     const QRect r = area.intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
@@ -163,50 +162,52 @@ double textContrast(const QImage& image, const QRect& area) {
             most = it.value();
             background = it.key();
         }
-    double best = 1.0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrast(it.key(), background));
-    return best;
+    QRgb text = background;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (contrast(it.key(), background) > contrast(text, background)) text = it.key();
+    return {text, background};
+}
+
+double textContrast(const QImage& image, const QRect& area) {
+    const auto [text, background] = textAndBackground(image, area);
+    return contrast(text, background);
+}
+
+// Smoothing may keep a stroke a few steps short of its colour.
+bool nearly(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 12;
 }
 
 QImage grabbed(QWidget* window) { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-// The colours of the dialogs' panels and their captions as the layouts give
-// them; a caption in the window-text colour is the text colour of a light face.
-struct PanelColours {
-    const char* panel;
-    ringcode::Colour face;
-    ringcode::Colour caption;
-};
-constexpr ringcode::Colour black = 0x000000, white = 0xFFFFFF;
-constexpr PanelColours colourPanels[] = {
-    {"black", 0x000000, white},   {"brown", 0x194494, white},  {"red", 0x0000FF, black},
-    {"yellow", 0x00FFFF, black},  {"green", 0x008000, black},  {"blue", 0xD70000, white},
-    {"orange", 0x008CFF, black},  {"violet", 0x800080, white}, {"gray", 0x808080, black},
-    {"white", 0xFFFFFF, black},   {"Gold", 0x5AA8C8, black},   {"Silver", 0xC0C0C0, black},
-};
-constexpr PanelColours tolerancePanels[] = {
-    {"Brown", 0x194494, white}, {"Red", 0x0000FF, black},   {"Silver", 0xC0C0C0, black},
-    {"Gold", 0x5AA8C8, black},  {"Green", 0x008000, black},
-};
+// The caption colour of a panel on a colour of its own. Its window-text
+// colour is the text colour of a light face: black.
+ringcode::Colour captionInk(design::Ink ink) { return ink == design::Ink::white ? 0xFFFFFF : 0x000000; }
 
 // The inside of every shown panel of a dialog, within its frame: the face
 // exactly, and the caption's strokes in its colour (as far as smoothing lets
 // a stroke reach it).
-QMap<QString, QImage> panelInsides(QWidget* dialog, const PanelColours* table, std::size_t count) {
+template <class Rows>
+QMap<QString, QImage> panelInsides(QWidget* dialog, const Rows& rows) {
     QMap<QString, QImage> insides;
     const QImage image = grabbed(dialog);
-    for (const PanelColours& entry : std::span(table, count)) {
+    for (const auto& entry : rows) {
+        ringcode::Colour colour;
+        if constexpr (requires { entry.value; }) colour = entry.value;
+        else colour = entry.ring;
+        // "No ring" shows the window's face, not a colour of its own.
+        if (colour == design::body) continue;
         auto* panel = dialog->findChild<toolkit::ColourPanel*>(QLatin1String(entry.panel));
         if (!panel) qFatal("no panel %s", entry.panel);
         if (!panel->isVisible()) continue;
         const QImage inside = image.copy(QRect(panel->mapTo(dialog, QPoint(2, 2)), panel->size() - QSize(4, 4)));
-        const QRgb face = rgbOf(entry.face), caption = rgbOf(entry.caption);
+        const QRgb face = rgbOf(colour), caption = rgbOf(captionInk(entry.ink));
         QRgb stroke = face;
         for (int y = 0; y < inside.height(); ++y)
             for (int x = 0; x < inside.width(); ++x)
                 if (contrast(inside.pixel(x, y), face) > contrast(stroke, face)) stroke = inside.pixel(x, y);
-        if (inside.pixel(0, 0) != face || std::abs(qRed(stroke) - qRed(caption)) > 12 ||
-            std::abs(qGreen(stroke) - qGreen(caption)) > 12 || std::abs(qBlue(stroke) - qBlue(caption)) > 12)
+        if (inside.pixel(0, 0) != face || !nearly(stroke, caption))
             qWarning("%s: face %s, caption %s", entry.panel, qPrintable(QColor(inside.pixel(0, 0)).name()),
                      qPrintable(QColor(stroke).name()));
         else
@@ -235,6 +236,7 @@ private slots:
     void fixedColoursExact();
 
     void followsAPaletteChangeWhileRunning();
+    void windowTextIsTheDesktops();
 
 private:
     static void palettes();
@@ -334,12 +336,12 @@ void PaletteTest::checkFixedColours() {
             if (main.pixel(centre) == rgbOf(ring->colour()))
                 looks.insert(ring->objectName(), main.copy(QRect(ring->mapTo(&driver->main(), QPoint(1, 1)), ring->size() - QSize(2, 2))));
         }
-        looks.insert(panelInsides(&driver->colours(), colourPanels, std::size(colourPanels)));
-        looks.insert(panelInsides(&driver->tolerances(), tolerancePanels, std::size(tolerancePanels)));
+        looks.insert(panelInsides(&driver->colours(), design::colourRows));
+        looks.insert(panelInsides(&driver->tolerances(), design::toleranceRows));
         // Ring 3 of four rings offers gold and silver in place of white and gray.
         driver->click(driver->ring(3));
         if (driver->colourPanel(RingColourId::gold)->isVisible()) {
-            const QMap<QString, QImage> offered = panelInsides(&driver->colours(), colourPanels, std::size(colourPanels));
+            const QMap<QString, QImage> offered = panelInsides(&driver->colours(), design::colourRows);
             for (const QString& name : {QStringLiteral("selectcolor/Gold"), QStringLiteral("selectcolor/Silver")})
                 looks.insert(name, offered.value(name));
         }
@@ -351,7 +353,7 @@ void PaletteTest::checkFixedColours() {
     QApplication::setPalette(fusion->standardPalette());
     Driver::settle();
     const QMap<QString, QImage> light = fixedLooks();
-    QCOMPARE(light.size(), qsizetype(5 + std::size(colourPanels) + std::size(tolerancePanels)));
+    QCOMPARE(light.size(), qsizetype(5 + std::size(design::colourRows) + std::size(design::toleranceRows) - 1));
     QCOMPARE(here.keys(), light.keys());
     for (auto it = light.cbegin(); it != light.cend(); ++it)
         QVERIFY2(here.value(it.key()) == it.value(), qPrintable(it.key()));
@@ -384,6 +386,31 @@ void PaletteTest::followsAPaletteChangeWhileRunning() {
     checkText();
     checkDrawing();
     checkFixedColours();
+}
+
+// On a light face the layout's black stays black even where the desktop's
+// window text is another dark colour; the multiplier buttons, laid out in the
+// window-text colour, take the desktop's.
+void PaletteTest::windowTextIsTheDesktops() {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette navy = fusion->standardPalette();
+    const QColor windowText(0x00, 0x00, 0x80);
+    navy.setColor(QPalette::WindowText, windowText);
+    QApplication::setPalette(navy);
+    driver = std::make_unique<Driver>();
+    driver->main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&driver->main()));
+    const QImage image = grabbed(&driver->main());
+    for (const TextSpot& spot : textSpots(&driver->main())) {
+        const bool multiplier = spot.name == QLatin1String("Mohm") || spot.name == QLatin1String("Kohm") ||
+                                spot.name == QLatin1String("ohm");
+        const bool black = spot.name == QLatin1String("N4colorrings") || spot.name == QLatin1String("round") ||
+                           spot.name.startsWith(QLatin1String("GroupBox")) || spot.name == QLatin1String("Tol");
+        if (!multiplier && !black) continue;
+        const QRgb text = textAndBackground(image, spot.area).first;
+        QVERIFY2(nearly(text, multiplier ? windowText.rgb() : qRgb(0, 0, 0)),
+                 qPrintable(spot.name + QLatin1Char(' ') + QColor(text).name()));
+    }
 }
 
 QTEST_MAIN(PaletteTest)
