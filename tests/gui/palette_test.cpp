@@ -251,7 +251,15 @@ private:
 };
 
 void PaletteTest::initTestCase() {
-    desktop = QApplication::palette();
+    // Every role named: set back after a test, a palette that names none
+    // would fall back to the colours of whatever style is in use by then.
+    const QPalette given = QApplication::palette();
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            desktop.setBrush(g, r, given.brush(g, r));
+        }
     // A run under a desktop's dark palette must not pass on a light one
     // because the theme or style that brings it is missing.
     if (qEnvironmentVariableIsSet("VELBRIN_DARK_DESKTOP"))
@@ -306,6 +314,8 @@ void PaletteTest::checkText() {
 }
 
 void PaletteTest::checkDrawing() {
+    driver->main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&driver->main()));
     QWidget* box = driver->control("PB1");
     const QImage image = grabbed(box);
     const QRgb face = image.pixel(2, 2);
