@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "forms/mainicon.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
@@ -29,13 +31,12 @@ void fixedStyleDesktopColours() {
 
 }  // namespace
 
-// Runs before any window exists; the resources live in a static library.
+// Runs before any window exists.
 Program::ApplicationSetUp::ApplicationSetUp() {
-    Q_INIT_RESOURCE(velbrin);
     fixedStyleDesktopColours();
     QCoreApplication::setApplicationName(QStringLiteral("Velbrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velbrin.Velbrin"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    QApplication::setWindowIcon(QIcon(mainIcon()));
     // Closing the main window ends the program, whatever dialogs are open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

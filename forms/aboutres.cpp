@@ -1,5 +1,6 @@
 #include "forms/aboutres.h"
 
+#include "forms/mainicon.h"
 #include "toolkit/fontsandplaces.h"
 #include "toolkit/windows.h"
 #include "ui_aboutres.h"
@@ -9,6 +10,7 @@
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TAboutBox>()) {
     ui_->setupUi(this);
+    ui_->Image1->setPixmap(mainIcon());
     toolkit::applyFontsAndPlace(this);
     toolkit::toolWindowFrame(this);
     toolkit::centreOnFirstShow(this);

@@ -69,8 +69,11 @@ private:
 void applyTo(QWidget* w) {
     const QVariant height = w->property("fontHeight");
     if (height.isValid()) {
-        w->setFont(layoutFont(w->property("fontName").toString(), height.toInt(),
-                              w->property("fontBold").toBool()));
+        const QFont font = layoutFont(w->property("fontName").toString(), height.toInt(),
+                                      w->property("fontBold").toBool());
+        // Most controls name their window's font: they have it from the
+        // window already, and setting it again would spread it anew.
+        if (w->font() != font) w->setFont(font);
     }
     // A window's own font takes the desktop's text colours anyway.
     if (!w->parentWidget()) return;

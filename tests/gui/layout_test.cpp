@@ -394,6 +394,12 @@ void LayoutTest::aboutBox() {
     QCOMPARE(d.in(box, "Image1")->geometry(), QRect(24, 18, 33, 33));
     auto* image = d.in<QLabel>(box, "Image1");
     QCOMPARE(image->pixmap().size(), QSize(32, 32));
+    // The picture is the committed icon file, pixel for pixel, and so is the window icon.
+    const QImage icon = QImage(QStringLiteral(VELBRIN_SOURCE_DIR "/resources/icons/velbrin-32.png"))
+                            .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), icon);
+    QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), icon);
     QVERIFY(!image->hasScaledContents());
     auto* label = d.in<QLabel>(box, "Label1");
     QCOMPARE(label->geometry(), QRect(80, 16, 177, 48));

@@ -125,8 +125,9 @@ def check_regenerated(directory, scratch):
         # Pixels, not bytes: another zlib may pack the same picture differently.
         check(read_png(directory / name) == read_png(scratch / name),
               f"{name}: differs from what make-icons.py draws; run it and commit")
-    check((directory / "velbrin.svg").read_text() == (scratch / "velbrin.svg").read_text(),
-          "velbrin.svg: differs from what make-icons.py draws; run it and commit")
+    for name in ["velbrin.svg", "mainicon.h"]:
+        check((directory / name).read_text() == (scratch / name).read_text(),
+              f"{name}: differs from what make-icons.py draws; run it and commit")
 
 
 def main():
