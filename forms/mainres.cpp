@@ -257,10 +257,10 @@ void TMainform::setKind(ringcode::Kind newKind) {
     ui_->Resistor1->setChecked(resistor);
     ui_->Capasitor1->setChecked(!resistor);
     const KindTexts& texts = resistor ? resistorTexts : capacitorTexts;
-    ui_->Mohm->setText(QString::fromUtf8(texts.mohm));
-    ui_->Kohm->setText(QString::fromUtf8(texts.kohm));
-    ui_->ohm->setText(QString::fromUtf8(texts.ohm));
-    ui_->GroupBox2->setTitle(QString::fromUtf8(texts.valueBox));
+    ui_->Mohm->setText(qtext(texts.mohm));
+    ui_->Kohm->setText(qtext(texts.kohm));
+    ui_->ohm->setText(qtext(texts.ohm));
+    ui_->GroupBox2->setTitle(qtext(texts.valueBox));
     activering = 0;
     FormActivate();
 }
