@@ -1,7 +1,9 @@
-// The ringcode command: its arguments in, what it prints and its exit status out.
-// Kept apart from main() so that nothing here touches the process's streams.
+// The ringcode command: its arguments and standard input in, what it prints
+// and its exit status out. Kept apart from main() so that the command layer
+// runs in-process in the tests as well.
 #pragma once
 
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,13 +12,23 @@ namespace ringcode::cli {
 
 enum Status : int { ok = 0, refused = 1, usage = 2 };
 
+struct Streams {
+    std::FILE* in;
+    std::FILE* out;
+    std::FILE* err;
+};
+
+// args are the command-line arguments after the program name. Batch input
+// is read from streams.in a line at a time and answered as it comes.
+int run(std::span<const std::string_view> args, const Streams& streams);
+
 struct Outcome {
     int status = ok;
     std::string out;  // for standard output
     std::string err;  // for standard error
 };
 
-// args are the command-line arguments after the program name.
-Outcome run(std::span<const std::string_view> args);
+// The same with standard input given and the output kept in memory.
+Outcome run(std::span<const std::string_view> args, std::string_view input = {});
 
 }  // namespace ringcode::cli

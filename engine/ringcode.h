@@ -3,6 +3,8 @@
 // Plain C++ on the standard library alone; no window code belongs here.
 #pragma once
 
+#include "engine/marking.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,0 +1,26 @@
+// How ringcode prints the engine's answers: a line of text for a person, a
+// line of tab-separated fields, or a JSON object a line.
+#pragma once
+
+#include "engine/ringcode.h"
+
+#include <string>
+#include <string_view>
+
+namespace ringcode::cli {
+
+enum class Format : std::uint8_t { text, tsv, json };
+
+// Each appends one line, newline included, for the input line it answers.
+void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded);
+void printMarking(std::string& out, Format format, std::string_view input, const Marking& marking);
+void printEncoded(std::string& out, Format format, std::string_view input, const Value& value,
+                  const Encoded& encoded);
+void printNearest(std::string& out, Format format, std::string_view input, const Value& value,
+                  Series series, const Nearest& nearest);
+void printSeries(std::string& out, Format format, std::string_view input, Series series);
+
+// A line of batch input that was refused.
+void printRefusal(std::string& out, Format format, std::string_view input, std::string_view reason);
+
+}  // namespace ringcode::cli
