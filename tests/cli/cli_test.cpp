@@ -33,8 +33,10 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
-// Runs ringcode with the arguments; stdout goes to stdoutPath when one is given.
-Result ringcode(const std::vector<std::string>& args, const char* stdoutPath = nullptr) {
+// Runs ringcode with the arguments and the input on its standard input;
+// stdout goes to stdoutPath when one is given.
+Result ringcode(const std::vector<std::string>& args, const char* stdoutPath = nullptr,
+                const std::string& input = {}) {
     char dir[] = "/tmp/ringcode-cli-XXXXXX";
     if (!mkdtemp(dir)) {
         ADD_FAILURE() << "no temporary directory";
@@ -42,10 +44,12 @@ Result ringcode(const std::vector<std::string>& args, const char* stdoutPath = n
     }
     const std::string outPath = stdoutPath ? stdoutPath : std::string(dir) + "/out";
     const std::string errPath = std::string(dir) + "/err";
+    const std::string inPath = std::string(dir) + "/in";
+    std::ofstream(inPath, std::ios::binary) << input;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -70,6 +74,7 @@ Result ringcode(const std::vector<std::string>& args, const char* stdoutPath = n
     run.err = slurp(errPath);
     if (!stdoutPath) unlink(outPath.c_str());
     unlink(errPath.c_str());
+    unlink(inPath.c_str());
     rmdir(dir);
     return run;
 }
@@ -78,84 +83,68 @@ std::string usage() { return ringcode({"--help"}).out; }
 
 const std::string refusal = "ringcode: Величина компонента - целое число от 1 до 999М\n";
 
-TEST(RingcodeCommand, ReadPrintsTheValue) {
-    struct Row {
-        std::vector<std::string> args;
-        std::string out;
-    };
-    const std::vector<Row> rows = {
-        {{"read", "yellow", "violet", "red"}, "4,7 Ком\n"},
-        {{"read", "yellow", "violet", "silver"}, "0,47 ом\n"},
-        {{"read", "brown", "black", "green", "brown"}, "1,05 Ком\n"},
-        {{"read", "brown", "black", "black", "yellow"}, "1 Мом\n"},
-        {{"read", "--capacitor", "brown", "black", "yellow"}, "100 nF\n"},
-        {{"read", "brown", "black", "green", "silver", "--capacitor"}, "1,05 Пф\n"},
-        {{"read", "--capacitor", "brown", "black", "green"}, "1 µF\n"},
-        // Any letter case, and grey for gray.
-        {{"read", "YELLOW", "Violet", "GOLD"}, "4,7 ом\n"},
-        {{"read", "brown", "Grey", "red"}, "1,8 Ком\n"},
-        {{"read", "--", "white", "white", "white", "blue"}, "999 Мом\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(row.args));
-        const Result run = ringcode(row.args);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, row.out);
-        EXPECT_EQ(run.err, "");
-    }
-}
+// A run and all it should give: exit status, standard output and error.
+struct Expected {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+};
 
-TEST(RingcodeCommand, ReadRefusesAColourItsRingCannotTake) {
-    struct Row {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Row> rows = {
-        {{"read", "black", "brown", "red"}, "ringcode: ring 1 cannot be black\n"},
-        {{"read", "brown", "gold", "red"}, "ringcode: ring 2 cannot be gold\n"},
-        {{"read", "brown", "black", "grey"}, "ringcode: ring 3 cannot be gray\n"},
-        {{"read", "brown", "black", "white"}, "ringcode: ring 3 cannot be white\n"},
-        {{"read", "brown", "black", "silver", "red"}, "ringcode: ring 3 cannot be silver\n"},
-        {{"read", "brown", "black", "black", "violet"}, "ringcode: ring 4 cannot be violet\n"},
-    };
-    for (const Row& row : rows) {
+void expectRuns(const std::vector<Expected>& rows) {
+    for (const Expected& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
         const Result run = ringcode(row.args);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.out, row.out);
         EXPECT_EQ(run.err, row.err);
     }
 }
 
+TEST(RingcodeCommand, ReadPrintsTheValue) {
+    expectRuns({
+        {{"read", "yellow", "violet", "red"}, 0, "4,7 Ком\n", ""},
+        {{"read", "yellow", "violet", "silver"}, 0, "0,47 ом\n", ""},
+        {{"read", "brown", "black", "green", "brown"}, 0, "1,05 Ком\n", ""},
+        {{"read", "brown", "black", "black", "yellow"}, 0, "1 Мом\n", ""},
+        {{"read", "--capacitor", "brown", "black", "yellow"}, 0, "100 nF\n", ""},
+        {{"read", "brown", "black", "green", "silver", "--capacitor"}, 0, "1,05 Пф\n", ""},
+        {{"read", "--capacitor", "brown", "black", "green"}, 0, "1 µF\n", ""},
+        // Any letter case, and grey for gray.
+        {{"read", "YELLOW", "Violet", "GOLD"}, 0, "4,7 ом\n", ""},
+        {{"read", "brown", "Grey", "red"}, 0, "1,8 Ком\n", ""},
+        {{"read", "--", "white", "white", "white", "blue"}, 0, "999 Мом\n", ""},
+    });
+}
+
+TEST(RingcodeCommand, ReadRefusesAColourItsRingCannotTake) {
+    expectRuns({
+        {{"read", "black", "brown", "red"}, 1, "", "ringcode: ring 1 cannot be black\n"},
+        {{"read", "brown", "gold", "red"}, 1, "", "ringcode: ring 2 cannot be gold\n"},
+        {{"read", "brown", "black", "grey"}, 1, "", "ringcode: ring 3 cannot be gray\n"},
+        {{"read", "brown", "black", "white"}, 1, "", "ringcode: ring 3 cannot be white\n"},
+        {{"read", "brown", "black", "silver", "red"}, 1, "", "ringcode: ring 3 cannot be silver\n"},
+        {{"read", "brown", "black", "black", "violet"}, 1, "", "ringcode: ring 4 cannot be violet\n"},
+    });
+}
+
 TEST(RingcodeCommand, FindPrintsCaptionRingsAndReadBack) {
-    struct Row {
-        std::vector<std::string> args;
-        std::string out;
-    };
-    const std::vector<Row> rows = {
-        {{"find", "--rings", "4", "4750"}, "4750\tyellow gray red brown\t4,8 Ком\n"},
-        {{"find", "4750"}, "4750\tyellow gray red brown\t4,8 Ком\n"},
-        {{"find", "--rings", "5", "4750"}, "4750\tyellow violet green brown\t4,75 Ком\n"},
-        {{"find", "--rings=5", "--no-round", "4701"}, "4701\tyellow violet brown brown\t4,71 Ком\n"},
-        {{"find", "--rings", "5", "4701"}, "4701\tyellow violet black brown\t4,7 Ком\n"},
-        {{"find", "--multiplier", "kohm", "999"}, "999000\tbrown black green orange\t1 Мом\n"},
-        {{"find", "--multiplier=mohm", "990"}, "990000000\twhite white violet blue\t990 Мом\n"},
-        {{"find", "5"}, "5\tgreen black gold silver\t5 ом\n"},
-        {{"find", "--rings", "5", "5"}, "5\tgreen black black silver\t5 ом\n"},
-        {{"find", "--capacitor", "--multiplier", "kohm", "47"},
-         "47000\tyellow violet orange red\t47 nF\n"},
+    expectRuns({
+        {{"find", "--rings", "4", "4750"}, 0, "4750\tyellow gray red brown\t4,8 Ком\n", ""},
+        {{"find", "4750"}, 0, "4750\tyellow gray red brown\t4,8 Ком\n", ""},
+        {{"find", "--rings", "5", "4750"}, 0, "4750\tyellow violet green brown\t4,75 Ком\n", ""},
+        {{"find", "--rings=5", "--no-round", "4701"}, 0, "4701\tyellow violet brown brown\t4,71 Ком\n", ""},
+        {{"find", "--rings", "5", "4701"}, 0, "4701\tyellow violet black brown\t4,7 Ком\n", ""},
+        {{"find", "--multiplier", "kohm", "999"}, 0, "999000\tbrown black green orange\t1 Мом\n", ""},
+        {{"find", "--multiplier=mohm", "990"}, 0, "990000000\twhite white violet blue\t990 Мом\n", ""},
+        {{"find", "5"}, 0, "5\tgreen black gold silver\t5 ом\n", ""},
+        {{"find", "--rings", "5", "5"}, 0, "5\tgreen black black silver\t5 ом\n", ""},
+        {{"find", "--capacitor", "--multiplier", "kohm", "47"}, 0,
+         "47000\tyellow violet orange red\t47 nF\n", ""},
         // The text as given: leading spaces, hex, and '--' before a dash.
-        {{"find", "   47"}, "47\tyellow violet black gold\t47 ом\n"},
-        {{"find", "$2F"}, "47\tyellow violet black gold\t47 ом\n"},
-        {{"find", "--", "+0047"}, "47\tyellow violet black gold\t47 ом\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(row.args));
-        const Result run = ringcode(row.args);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, row.out);
-        EXPECT_EQ(run.err, "");
-    }
+        {{"find", "   47"}, 0, "47\tyellow violet black gold\t47 ом\n", ""},
+        {{"find", "$2F"}, 0, "47\tyellow violet black gold\t47 ом\n", ""},
+        {{"find", "--", "+0047"}, 0, "47\tyellow violet black gold\t47 ом\n", ""},
+    });
 }
 
 TEST(RingcodeCommand, FindRefusesWhatTheEntryFieldRefuses) {
@@ -238,6 +227,138 @@ TEST(RingcodeCommand, AFailedWriteIsNoSuccess) {
         const Result run = ringcode(args, "/dev/full");
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err, "");
+    }
+}
+
+// The commands for parts, one of each in every format; the fields and
+// their order are the contract's.
+TEST(RingcodeParts, EachCommandInEachFormat) {
+    const std::vector<std::string> bands{"yellow", "violet", "red", "gold"};
+    auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    expectRuns({
+        {with({"decode"}, bands), 0, "4,7 Ком ±5 %; series E3 E6 E12 E24 E192\n", ""},
+        {with({"decode", "--format", "tsv"}, bands), 0, "4700\tΩ\t5\t\tE3 E6 E12 E24 E192\t\t\n", ""},
+        {with({"decode", "--format=json"}, bands), 0,
+         R"({"input":"yellow violet red gold","value":{"significand":47,"exponent":2,"unit":"Ω"},)"
+         R"("tolerance_percent":"5","tcr_ppm_per_k":null,"series":["E3","E6","E12","E24","E192"],)"
+         R"("reversed":null})" "\n",
+         ""},
+        {{"decode", "brown", "black", "black", "red", "brown", "red"}, 0,
+         "10 Ком ±1 % 50 ppm/K; series E3 E6 E12 E24 E48 E96 E192\n", ""},
+        {{"decode", "red", "red", "black", "brown"}, 0, "22 ом ±1 %; series E3 E6 E12 E24; reversed 1 Ком ±2 %\n",
+         ""},
+        {{"decode", "black"}, 0, "0 ом (zero-ohm link)\n", ""},
+        {{"value", "472"}, 0, "number: 472 ом; smd3: 4,7 Ком\n", ""},
+        {{"value", "--format", "tsv", "18.7k±1%"}, 0, "Ω\t1\t\tnumber\t18700\n", ""},
+        {{"value", "--capacitor", "--format", "json", "10uF/35V"}, 0,
+         R"({"input":"10uF/35V","readings":[{"scheme":"number","value":{"significand":1,"exponent":-5,)"
+         R"("unit":"F"},"voltage_v":"35"}]})" "\n",
+         ""},
+        {{"encode", "4k7"}, 0, "yellow violet red gold; 4,7 Ком ±5 %\n", ""},
+        {{"encode", "--bands", "6", "--tcr", "50", "--format", "tsv", "4k75"}, 0,
+         "yellow violet green brown brown red\t4750\tΩ\t1\t50\n", ""},
+        {{"encode", "--bands", "3", "--format", "json", "R47"}, 0,
+         R"({"input":"R47","value":{"significand":47,"exponent":-2,"unit":"Ω"},)"
+         R"("bands":["yellow","violet","silver"],"tolerance_percent":"20","tcr_ppm_per_k":null})" "\n",
+         ""},
+        {{"nearest", "4k8"}, 0, "E24: 4,7 Ком (below 4,7 Ком, above 5,1 Ком)\n", ""},
+        {{"nearest", "--series", "E96", "--format", "tsv", "4k8"}, 0, "4750\t4750\t4870\tΩ\tE96\n", ""},
+        {{"nearest", "--capacitor", "--series", "e6", "--format", "json", "5n"}, 0,
+         R"({"input":"5n","value":{"significand":5,"exponent":-9,"unit":"F"},"series":"E6",)"
+         R"("nearest":{"significand":47,"exponent":-10,"unit":"F"},)"
+         R"("below":{"significand":47,"exponent":-10,"unit":"F"},)"
+         R"("above":{"significand":68,"exponent":-10,"unit":"F"}})" "\n",
+         ""},
+        {{"series", "E12"}, 0, "E12 ±10 %: 10 12 15 18 22 27 33 39 47 56 68 82\n", ""},
+        {{"series", "--format", "tsv", "E6"}, 0, "E6\t20\t10 15 22 33 47 68\n", ""},
+        {{"series", "--format", "json", "E3"}, 0,
+         R"({"input":"E3","series":"E3","tolerance_percent":"40","values":[10,22,47]})" "\n", ""},
+    });
+}
+
+TEST(RingcodeParts, RefusalsNameWhatIsWrong) {
+    expectRuns({
+        {{"decode", "black", "brown", "red", "gold"}, 1, "",
+         "ringcode: band 1 (first digit) cannot be black\n"},
+        {{"decode", "brown", "black", "red", "pink"}, 1, "", "ringcode: band 4 (tolerance) cannot be pink\n"},
+        {{"decode", "brown", "black", "taupe", "gold"}, 1, "",
+         "ringcode: band 3: no colour is called 'taupe'\n"},
+        {{"value", "4 7"}, 1, "", "ringcode: cannot read '4 7': unexpected '7' at character 3\n"},
+        {{"value", "1nF/C0G", "--capacitor"}, 1, "",
+         "ringcode: cannot read '1nF/C0G': unexpected '/' at character 4\n"},
+        {{"encode", "4k75"}, 1, "", "ringcode: 4,75 Ком has 3 significant digits; 4 bands carry 2\n"},
+        {{"nearest", "0"}, 1, "", "ringcode: 0 has no nearest preferred value\n"},
+        {{"series", "E5"}, 1, "", "ringcode: no series is called 'E5': E3, E6, E12, E24, E48, E96 or E192\n"},
+    });
+}
+
+// Each line answered on its own line, in order; a bad line in the middle
+// answers with its error and the rest still run; the status tells of it.
+TEST(RingcodeParts, BatchModeGoesOnPastABadLine) {
+    struct Batch {
+        std::vector<std::string> args;
+        std::string input, out;
+    };
+    const std::vector<Batch> rows = {
+        {{"value", "-"}, "4k7\r\nDNP\n100R\n",
+         "rkm: 4,7 Ком\nerror: cannot read 'DNP': unexpected 'D' at character 1\n"
+         "number: 100 ом; rkm: 100 ом\n"},
+        {{"decode", "--format", "tsv", "-"}, "brown black red gold\nbrown black\nblack\n",
+         "1000\tΩ\t5\t\tE3 E6 E12 E24 E48 E96 E192\t\t\n"
+         "error\ta part has 1 band (a zero-ohm link) or 3 to 6 bands, not 2\n"
+         "0\tΩ\t\t\t\t\t\n"},
+        {{"encode", "--format", "json", "-"}, "1k\n1k5 ohm ±1%\n2k2\n",
+         R"({"input":"1k","value":{"significand":1,"exponent":3,"unit":"Ω"},"bands":["brown","black","red","gold"],"tolerance_percent":"5","tcr_ppm_per_k":null})" "\n"
+         R"({"input":"1k5 ohm ±1%","error":"cannot read '1k5 ohm ±1%': unexpected ' ' at character 4"})" "\n"
+         R"({"input":"2k2","value":{"significand":22,"exponent":2,"unit":"Ω"},"bands":["red","red","red","gold"],"tolerance_percent":"5","tcr_ppm_per_k":null})" "\n"},
+        {{"nearest", "--series", "E12", "-"}, "100\n0\n1k\n",
+         "E12: 100 ом (below 100 ом, above 100 ом)\nerror: 0 has no nearest preferred value\n"
+         "E12: 1 Ком (below 1 Ком, above 1 Ком)\n"},
+        {{"series", "-"}, "E3\nE4\nE6\n",
+         "E3 ±40 %: 10 22 47\nerror: no series is called 'E4': E3, E6, E12, E24, E48, E96 or E192\n"
+         "E6 ±20 %: 10 15 22 33 47 68\n"},
+    };
+    for (const Batch& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const Result run = ringcode(row.args, nullptr, row.input);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, "");
+    }
+    // Without a bad line the run succeeds, and no input gives no output.
+    const Result good = ringcode({"value", "-"}, nullptr, "4k7\n4R7");
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "rkm: 4,7 Ком\nrkm: 4,7 ом\n");
+    const Result none = ringcode({"decode", "-"}, nullptr, "");
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST(RingcodeParts, UsageErrorsExitWithTwo) {
+    const std::string help = usage();
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"decode", "brown", "black"},
+             {"decode", "--format", "xml", "black"},
+             {"value"},
+             {"value", "--bands", "4", "4k7"},
+             {"encode", "--bands", "7", "4k7"},
+             {"encode", "--tolerance", "3", "4k7"},
+             {"encode", "--tcr", "50", "4k7"},
+             {"encode", "--bands", "3", "--tolerance", "5", "4k7"},
+             {"nearest", "--series", "E5", "4k7"},
+             {"series"},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result run = ringcode(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const std::size_t endOfReason = run.err.find('\n');
+        ASSERT_NE(endOfReason, std::string::npos);
+        EXPECT_EQ(run.err.rfind("ringcode: ", 0), 0U) << run.err;
+        EXPECT_EQ(run.err.substr(endOfReason + 1), help);
     }
 }
 
