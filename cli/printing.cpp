@@ -43,7 +43,7 @@ void appendTolerance(std::string& out, const std::optional<Decimal>& percent) {
 void appendSeriesNames(std::string& out, SeriesSet set, char separator) {
     bool first = true;
     for (std::size_t i = 0; i < seriesCount; ++i) {
-        if ((set >> i & 1U) == 0) continue;
+        if ((static_cast<unsigned>(set) >> i & 1U) == 0) continue;
         if (!first) out += separator;
         out += seriesName(static_cast<Series>(i));
         first = false;
@@ -108,7 +108,7 @@ void printDecoded(std::string& out, Format format, std::string_view input, const
     case Format::json: {
         Json series = Json::array();
         for (std::size_t i = 0; i < seriesCount; ++i)
-            if ((decoded.series >> i & 1U) != 0) series.push_back(seriesName(static_cast<Series>(i)));
+            if ((static_cast<unsigned>(decoded.series) >> i & 1U) != 0) series.push_back(seriesName(static_cast<Series>(i)));
         Json reversed = nullptr;
         if (decoded.reversed)
             reversed = Json{{"value", jsonValue(decoded.reversed->value)},
