@@ -3,6 +3,7 @@
 // drawing's leads and outline against the face, and the colours a user holds
 // a real part against, which no palette may touch.
 #include "driver.h"
+#include "palettes.h"
 
 #include "toolkit/colour.h"
 
@@ -251,15 +252,7 @@ private:
 };
 
 void PaletteTest::initTestCase() {
-    // Every role named: set back after a test, a palette that names none
-    // would fall back to the colours of whatever style is in use by then.
-    const QPalette given = QApplication::palette();
-    for (int group = 0; group < QPalette::NColorGroups; ++group)
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = static_cast<QPalette::ColorGroup>(group);
-            const auto r = static_cast<QPalette::ColorRole>(role);
-            desktop.setBrush(g, r, given.brush(g, r));
-        }
+    desktop = everyRoleNamed(QApplication::palette());
     // A run under a desktop's dark palette must not pass on a light one
     // because the theme or style that brings it is missing.
     if (qEnvironmentVariableIsSet("VELBRIN_DARK_DESKTOP"))

@@ -3,6 +3,7 @@
 // windows exist: every control keeps its place and size, no caption is cut,
 // and the desktop's colours stay.
 #include "driver.h"
+#include "palettes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,15 +103,7 @@ private:
 };
 
 void StyleTest::initTestCase() {
-    // Every role named, so that setting it back does not fall back to the
-    // colours of the style in use by then.
-    const QPalette given = QApplication::palette();
-    for (int group = 0; group < QPalette::NColorGroups; ++group)
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = static_cast<QPalette::ColorGroup>(group);
-            const auto r = static_cast<QPalette::ColorRole>(role);
-            desktop.setBrush(g, r, given.brush(g, r));
-        }
+    desktop = everyRoleNamed(QApplication::palette());
     const QString asked = qEnvironmentVariable("QT_STYLE_OVERRIDE");
     if (!asked.isEmpty() && !QStyleFactory::keys().contains(asked, Qt::CaseInsensitive))
         QSKIP(qPrintable(QStringLiteral("style %1 is not installed").arg(asked)));
