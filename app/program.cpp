@@ -1,11 +1,14 @@
 #include "app/program.h"
 
 #include "forms/mainicon.h"
+#include "toolkit/windows.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QStyle>
+
+#include <initializer_list>
 
 namespace {
 
@@ -47,6 +50,8 @@ Program::Program() : Mainform(activation) {
     activation.addWindow(&selectcolor);
     activation.addWindow(&Tolform);
     activation.addWindow(&AboutBox);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&selectcolor, &Tolform, &AboutBox})
+        toolkit::keepOver(dialog, &Mainform);
 }
 
 Program::~Program() {

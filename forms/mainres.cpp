@@ -211,7 +211,7 @@ void TMainform::ringClick(int ring) {
     activering = static_cast<std::uint8_t>(ring);
     // Ring 4 can be clicked only with five rings, where it is the multiplier.
     selectcolor->offer(ringcode::offeredColours(ring, ring == 4 ? std::uint8_t{5} : ringcount));
-    selectcolor->move(pos() + QPoint(17, 30));
+    toolkit::placeBeside(selectcolor, this, QPoint(17, 30));
     activation_.show(selectcolor);
     selectcolor->setWindowTitle(QStringLiteral("Кольцо%1").arg(ring));
     const ValueRing target = valueRings()[static_cast<std::size_t>(ring - 1)];
@@ -225,7 +225,7 @@ void TMainform::Ring3Click() { ringClick(3); }
 void TMainform::Ring4Click() { ringClick(4); }
 
 void TMainform::Ring5Click() {
-    Tolform->move(pos() + QPoint(136, 30));
+    toolkit::placeBeside(Tolform, this, QPoint(136, 30));
     activation_.show(Tolform);
     Tolform->pickedcolor = ui_->Ring5->colour();
     Tolform->pickedindex = static_cast<std::uint8_t>(ui_->Tolerance->itemIndex() & 0xFF);

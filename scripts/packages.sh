@@ -2,7 +2,7 @@
 # asking apt only when one is missing.
 
 velbrin_build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools
-    libcli11-dev nlohmann-json3-dev libgtest-dev fonts-liberation)
+    libcli11-dev nlohmann-json3-dev libgtest-dev fonts-liberation libxcb1-dev pkgconf)
 velbrin_test_packages=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file
     groff-base python3 adwaita-qt6 qt6ct)
 

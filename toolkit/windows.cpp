@@ -3,15 +3,217 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace toolkit {
 
 namespace {
+
+// Qt learns a top-level window's frame late under X11, or never: it reads
+// the frame when the window manager reports a move and keeps it, and the
+// window manager often publishes the frame only after that report; a window
+// that the program itself placed at its first showing may never be reported
+// moved at all. Until then Qt takes the client's corner for the frame's, and
+// a dialog placed from it lands a title bar's height too low. So the frames
+// are read from the window manager itself, at the moment they are needed,
+// and windows are placed by their client corner, which leaves the window
+// manager nothing to interpret.
+class X11 {
+public:
+    static std::optional<X11> get() {
+        auto* native = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!native || !native->connection()) return std::nullopt;
+        return X11(native->connection());
+    }
+
+    // The client area's corner on the root window.
+    QPoint clientCorner(xcb_window_t window) const {
+        const auto translated = reply(xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, window, root(window), 0, 0), nullptr));
+        return translated ? QPoint(translated->dst_x, translated->dst_y) : QPoint();
+    }
+
+    // The frame around a window as the window manager has published it.
+    std::optional<QMargins> frame(xcb_window_t window) const {
+        const auto property = reply(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) != 16)
+            return std::nullopt;
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+        // Left, right, top, bottom.
+        return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                        static_cast<int>(v[3]));
+    }
+
+    bool viewable(xcb_window_t window) const {
+        const auto attributes = reply(
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // The frame a window will get, asked of the window manager before the
+    // window is mapped. No frame where the window manager cannot tell.
+    QMargins requestFrame(xcb_window_t window) const {
+        const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_window_t rootWindow = root(window);
+        if (!supported(rootWindow, request)) return {};
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = request;
+        xcb_send_event(c_, 0, rootWindow,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c_);
+        // The answer is a property the window manager sets; it comes within
+        // a few milliseconds, later on a busy machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        do {
+            if (const auto answered = frame(window)) return *answered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return {};
+    }
+
+private:
+    explicit X11(xcb_connection_t* connection) : c_(connection) {}
+
+    template <typename T>
+    static std::unique_ptr<T, void (*)(void*)> reply(T* raw) {
+        return {raw, &std::free};
+    }
+
+    xcb_atom_t atom(const char* name) const {
+        const auto interned = reply(xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        return interned ? interned->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    xcb_window_t root(xcb_window_t window) const {
+        const auto geometry = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+        return geometry ? geometry->root : xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+
+    bool supported(xcb_window_t rootWindow, xcb_atom_t feature) const {
+        const auto property = reply(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, rootWindow, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+            nullptr));
+        if (!property || property->format != 32) return false;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property.get()));
+        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(property.get())) /
+                           sizeof(xcb_atom_t);
+        return std::find(atoms, atoms + count, feature) != atoms + count;
+    }
+
+    xcb_connection_t* c_;
+};
+
+xcb_window_t x11Window(const QWidget* window) { return static_cast<xcb_window_t>(window->winId()); }
+
+// The window system counts in device pixels, the widgets in their own.
+QPoint toDevice(const QPoint& p, qreal ratio) { return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio)); }
+QPoint fromDevice(const QPoint& p, qreal ratio) { return QPoint(qRound(p.x() / ratio), qRound(p.y() / ratio)); }
+
+// Puts the client area's corner at client. A window that was moved before it
+// existed tells the window manager its frame's corner; any change of its
+// position turns that into the client's, so a hidden window already at
+// client is moved off it and back.
+void putClientAt(QWidget* window, const QPoint& client) {
+    window->setGeometry(QRect(client, window->size()));
+    if (QWindow* handle = window->windowHandle()) {
+        if (!handle->isVisible() && handle->position() == client) handle->setPosition(client + QPoint(1, 0));
+        handle->setPosition(client);
+    }
+}
+
+QPoint centred(const QRect& screen, const QSize& frame) {
+    return {screen.x() + std::max(0, (screen.width() - frame.width()) / 2),
+            screen.y() + std::max(0, (screen.height() - frame.height()) / 2)};
+}
+
+using ClientFor = std::function<QPoint(const QMargins& frame)>;
+
+// Checks a placement made with a frame that the window manager only
+// estimated, as mutter does for any window before it is mapped, once the
+// window manager publishes the real frame, and puts the window right.
+class FrameCheck : public QObject {
+public:
+    FrameCheck(QWidget* window, const QMargins& estimate, const QPoint& client, ClientFor clientFor)
+        : QObject(window), window_(window), estimate_(estimate), client_(client), clientFor_(std::move(clientFor)) {
+        timer_.callOnTimeout(this, &FrameCheck::check);
+        timer_.start(20);
+    }
+
+private:
+    void check() {
+        const auto x11 = X11::get();
+        const xcb_window_t id = x11Window(window_);
+        // The estimate itself is published as the frame until the window
+        // manager has framed the window and mapped it.
+        const auto frame = x11 && x11->viewable(id) ? x11->frame(id) : std::nullopt;
+        if (!frame && ++ticks_ < 100) return;
+        timer_.stop();
+        // Unless the user has moved it meanwhile.
+        if (frame && *frame != estimate_ && x11->clientCorner(id) == client_)
+            putClientAt(window_, fromDevice(clientFor_(*frame), window_->devicePixelRatioF()));
+        deleteLater();
+    }
+
+    QWidget* window_;
+    QMargins estimate_;
+    QPoint client_;
+    ClientFor clientFor_;
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+// Places the window's client area where clientFor puts it, in device pixels,
+// given the window's frame.
+void placeByFrame(QWidget* window, const X11& x11, ClientFor clientFor) {
+    const xcb_window_t id = x11Window(window);
+    const auto known = x11.frame(id);
+    const QMargins frame = known ? *known : x11.requestFrame(id);
+    const QPoint client = clientFor(frame);
+    putClientAt(window, fromDevice(client, window->devicePixelRatioF()));
+    if (!known) new FrameCheck(window, frame, client, std::move(clientFor));
+}
+
+void centre(QWidget* window) {
+    const QRect screen = window->screen()->geometry();
+    if (const auto x11 = X11::get()) {
+        const qreal ratio = window->devicePixelRatioF();
+        const QSize client(qRound(window->width() * ratio), qRound(window->height() * ratio));
+        const QRect deviceScreen(toDevice(screen.topLeft(), ratio),
+                                 QSize(qRound(screen.width() * ratio), qRound(screen.height() * ratio)));
+        placeByFrame(window, *x11, [client, deviceScreen](const QMargins& frame) {
+            const QSize outer = client.grownBy(frame);
+            return centred(deviceScreen, outer) + QPoint(frame.left(), frame.top());
+        });
+        return;
+    }
+    window->move(centred(screen, window->frameGeometry().size()));
+}
 
 class FirstShow : public QObject {
 public:
@@ -21,11 +223,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!done_ && event->type() == QEvent::Show && !event->spontaneous()) {
             done_ = true;
-            auto* window = static_cast<QWidget*>(watched);
-            const QRect screen = window->screen()->geometry();
-            const QSize size = window->frameGeometry().size();
-            window->move(screen.x() + std::max(0, (screen.width() - size.width()) / 2),
-                         screen.y() + std::max(0, (screen.height() - size.height()) / 2));
+            centre(static_cast<QWidget*>(watched));
         }
         return false;
     }
@@ -62,6 +260,26 @@ void markDialog(QWidget* window) {
 }  // namespace
 
 void centreOnFirstShow(QWidget* window) { new FirstShow(window); }
+
+void placeBeside(QWidget* window, const QWidget* owner, const QPoint& offset) {
+    if (const auto x11 = X11::get()) {
+        const xcb_window_t ownerWindow = x11Window(owner);
+        const QMargins ownerFrame = x11->frame(ownerWindow).value_or(QMargins());
+        const QPoint corner = x11->clientCorner(ownerWindow) - QPoint(ownerFrame.left(), ownerFrame.top()) +
+                              toDevice(offset, window->devicePixelRatioF());
+        placeByFrame(window, *x11,
+                     [corner](const QMargins& frame) { return corner + QPoint(frame.left(), frame.top()); });
+        return;
+    }
+    window->move(owner->frameGeometry().topLeft() + offset);
+}
+
+void keepOver(QWidget* window, QWidget* owner) {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    window->winId();
+    owner->winId();
+    window->windowHandle()->setTransientParent(owner->windowHandle());
+}
 
 void fixWindowSize(QWidget* window) {
     if (QLayout* layout = window->layout()) {
