@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole suite: the
-# debug build with the window tests headless, a short fuzzing run, and the
-# whole suite again, window program included, under AddressSanitizer and UBSan.
+# debug build with the window tests headless and the windows' placement under
+# openbox, mutter and KWin, a short fuzzing run, and the whole suite again,
+# window program included, under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -19,6 +20,8 @@ build/fuzz/fuzz/fuzz_entry -runs=200000 -seed=1 "$new_inputs" fuzz/corpus
 configure_preset default
 cmake --build --preset default -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --preset default -j "$jobs"
+# Where the windows land under real window managers, driven by real input.
+tests/desktops/run.sh build/default/app/velbrin
 
 configure_preset asan
 cmake --build --preset asan -j "$jobs"
