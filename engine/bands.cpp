@@ -130,6 +130,46 @@ std::optional<Band> bandNamed(std::string_view word) {
     return std::nullopt;
 }
 
+namespace {
+
+// A band in a place that cannot take its colour.
+struct Misplaced {
+    std::size_t index;
+    Place place;
+};
+
+// The reading of 3 to 6 bands, or the first band out of place; nothing is
+// allocated, as the reverse reading of every part goes through here.
+std::optional<Misplaced> readPlaced(std::span<const Band> bands, Part& part) {
+    const std::size_t n = bands.size();
+    const std::size_t digits = n >= 5 ? 3 : 2;
+    std::int64_t significand = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        const BandColour& c = colourOf(bands[i]);
+        if (c.digit < 0 || (i == 0 && c.digit == 0)) return Misplaced{i, Place::digit};
+        significand = significand * 10 + c.digit;
+    }
+    const BandColour& multiplier = colourOf(bands[digits]);
+    if (!multiplier.multiplierExponent) return Misplaced{digits, Place::multiplier};
+    part.value = {normalized({significand, *multiplier.multiplierExponent}), Unit::ohm};
+
+    if (n == 3) {
+        part.tolerancePercent = Decimal{2, 1};
+    } else {
+        const BandColour& tolerance = colourOf(bands[digits + 1]);
+        if (!tolerance.tolerancePercent) return Misplaced{digits + 1, Place::tolerance};
+        part.tolerancePercent = tolerance.tolerancePercent;
+    }
+    if (n == 6) {
+        const BandColour& tcr = colourOf(bands[5]);
+        if (tcr.tcrPpmPerK < 0) return Misplaced{5, Place::tcr};
+        part.tcrPpmPerK = tcr.tcrPpmPerK;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Result<Part> readBands(std::span<const Band> bands) {
     const std::size_t n = bands.size();
     if (n == 1) {
@@ -142,37 +182,13 @@ Result<Part> readBands(std::span<const Band> bands) {
     }
     if (n < 3 || n > 6) return Result<Part>::refused(bandCountRefusal(n), true);
 
-    const std::size_t digits = n >= 5 ? 3 : 2;
-    auto refuse = [&](std::size_t index, Place place) {
-        return Result<Part>::refused("band " + std::to_string(index + 1) + " (" +
-                                     placeName(place, index) + ") cannot be " +
-                                     bandWord(bands[index]));
-    };
-
-    Part part;
-    std::int64_t significand = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        const BandColour& c = colourOf(bands[i]);
-        if (c.digit < 0 || (i == 0 && c.digit == 0)) return refuse(i, Place::digit);
-        significand = significand * 10 + c.digit;
-    }
-    const BandColour& multiplier = colourOf(bands[digits]);
-    if (!multiplier.multiplierExponent) return refuse(digits, Place::multiplier);
-    part.value = {normalized({significand, *multiplier.multiplierExponent}), Unit::ohm};
-
-    if (n == 3) {
-        part.tolerancePercent = Decimal{2, 1};
-    } else {
-        const BandColour& tolerance = colourOf(bands[digits + 1]);
-        if (!tolerance.tolerancePercent) return refuse(digits + 1, Place::tolerance);
-        part.tolerancePercent = tolerance.tolerancePercent;
-    }
-    if (n == 6) {
-        const BandColour& tcr = colourOf(bands[5]);
-        if (tcr.tcrPpmPerK < 0) return refuse(5, Place::tcr);
-        part.tcrPpmPerK = tcr.tcrPpmPerK;
-    }
     Result<Part> out;
+    Part part;
+    if (const std::optional<Misplaced> misplaced = readPlaced(bands, part)) {
+        const std::size_t i = misplaced->index;
+        return Result<Part>::refused("band " + std::to_string(i + 1) + " (" +
+                                     placeName(misplaced->place, i) + ") cannot be " + bandWord(bands[i]));
+    }
     out.ok = part;
     return out;
 }
@@ -203,8 +219,9 @@ Result<Decoded> decodeBands(std::span<const std::string_view> words) {
     std::array<Band, 6> backwards{};
     std::reverse_copy(given.begin(), given.end(), backwards.begin());
     const std::span<const Band> reversed(backwards.data(), n);
-    if (!std::equal(given.begin(), given.end(), reversed.begin())) {
-        if (Result<Part> other = readBands(reversed); other.ok) decoded.reversed = *other.ok;
+    if (n > 1 && !std::equal(given.begin(), given.end(), reversed.begin())) {
+        Part other;
+        if (!readPlaced(reversed, other)) decoded.reversed = other;
     }
     return out;
 }

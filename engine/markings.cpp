@@ -1,5 +1,6 @@
 #include "engine/ringcode.h"
 #include "engine/standards.h"
+#include "engine/digits.h"
 
 namespace ringcode {
 
@@ -35,25 +36,23 @@ struct Digits {
 
 Digits digitsFrom(std::string_view t, std::size_t i, bool separators) {
     Digits d;
+    detail::Digits digits;
     bool separator = false;
-    int significant = 0;
     for (; i < t.size(); ++i) {
         const char c = t[i];
         if (isDigit(c)) {
             ++d.count;
-            if (separator) --d.amount.exponent;
-            if (d.amount.significand == 0 && c == '0') continue;
-            if (++significant > maxDigits) {
+            if (!(separator ? digits.addFraction(c - '0') : digits.add(c - '0'))) {
                 d.overflow = true;
                 break;
             }
-            d.amount.significand = d.amount.significand * 10 + (c - '0');
         } else if (separators && !separator && (c == '.' || c == ',')) {
             separator = true;
         } else {
             break;
         }
     }
+    d.amount = digits.value();
     d.end = i;
     return d;
 }
@@ -140,15 +139,13 @@ Read rkm(std::string_view t, Kind kind) {
     if (before.count + after.count == 0) return stopped(t.size());
 
     // Both runs of digits as one number, the letter's place the point.
-    Decimal amount = before.amount;
-    int significant = 0;
-    for (std::int64_t s = amount.significand; s > 0; s /= 10) ++significant;
-    for (std::size_t i = afterLetter; i < t.size(); ++i) {
-        --amount.exponent;
-        if (amount.significand == 0 && t[i] == '0') continue;
-        if (++significant > maxDigits) return stopped(i, tooManyDigits);
-        amount.significand = amount.significand * 10 + (t[i] - '0');
+    detail::Digits digits;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (i >= before.end && i < afterLetter) continue;
+        if (!(i < before.end ? digits.add(t[i] - '0') : digits.addFraction(t[i] - '0')))
+            return stopped(i, tooManyDigits);
     }
+    Decimal amount = digits.value();
     amount.exponent += letter->exponent;
     return read(amount);
 }
@@ -280,9 +277,18 @@ std::string characterAt(std::string_view t, std::size_t at) {
     bool whole = length > 0 && at + length <= t.size();
     for (std::size_t i = 1; whole && i < length; ++i)
         whole = (static_cast<unsigned char>(t[at + i]) & 0xC0) == 0x80;
-    if (whole && lead >= 0x20 && lead != 0x7F) return "'" + std::string(t.substr(at, length)) + "'";
+    std::string out;
+    if (whole && lead >= 0x20 && lead != 0x7F) {
+        out += '\'';
+        out.append(t.substr(at, length));
+        out += '\'';
+        return out;
+    }
     constexpr char hex[] = "0123456789ABCDEF";
-    return std::string("byte 0x") + hex[lead >> 4] + hex[lead & 15];
+    out = "byte 0x";
+    out += hex[lead >> 4];
+    out += hex[lead & 15];
+    return out;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/marking.h"
+#include "engine/digits.h"
 
 #include <array>
 #include <charconv>
@@ -73,16 +74,12 @@ std::string valueText(const Value& value) {
 }
 
 std::optional<Decimal> parseDecimal(std::string_view text) {
-    Decimal d;
+    detail::Digits digits;
     bool separator = false, digit = false;
-    int significant = 0;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
             digit = true;
-            if (separator) --d.exponent;
-            if (d.significand == 0 && c == '0') continue;
-            if (++significant > maxDigits) return std::nullopt;
-            d.significand = d.significand * 10 + (c - '0');
+            if (!(separator ? digits.addFraction(c - '0') : digits.add(c - '0'))) return std::nullopt;
         } else if ((c == '.' || c == ',') && !separator) {
             separator = true;
         } else {
@@ -90,7 +87,7 @@ std::optional<Decimal> parseDecimal(std::string_view text) {
         }
     }
     if (!digit) return std::nullopt;
-    return normalized(d);
+    return digits.value();
 }
 
 }  // namespace ringcode

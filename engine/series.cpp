@@ -2,6 +2,7 @@
 #include "engine/standards.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ringcode {
 
@@ -12,7 +13,7 @@ const standards::SeriesRow& rowOf(Series series) {
 }
 
 // A series value as three digits (E3 to E24 carry two).
-std::int64_t threeDigits(std::uint16_t value) { return value < 100 ? value * 10 : value; }
+constexpr std::int64_t threeDigits(std::uint16_t value) { return value < 100 ? value * 10 : value; }
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -34,16 +35,25 @@ std::optional<Series> seriesNamed(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// For every three significant digits, the series that hold them.
+constexpr std::array<SeriesSet, 1000> holding = [] {
+    std::array<SeriesSet, 1000> table{};
+    for (std::size_t i = 0; i < standards::series.size(); ++i)
+        for (const std::uint16_t v : standards::series[i].values)
+            table[static_cast<std::size_t>(threeDigits(v))] |= static_cast<SeriesSet>(1U << i);
+    return table;
+}();
+
+}  // namespace
+
 SeriesSet seriesHolding(Decimal amount) {
     amount = normalized(amount);
     if (amount.significand <= 0 || amount.significand > 999) return 0;
     std::int64_t digits = amount.significand;
     while (digits < 100) digits *= 10;
-    SeriesSet set = 0;
-    for (std::size_t i = 0; i < standards::series.size(); ++i)
-        for (const std::uint16_t v : standards::series[i].values)
-            if (threeDigits(v) == digits) set = static_cast<SeriesSet>(set | 1U << i);
-    return set;
+    return holding[static_cast<std::size_t>(digits)];
 }
 
 Result<Nearest> nearestValues(const Value& value, Series series) {

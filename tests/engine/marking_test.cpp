@@ -84,6 +84,10 @@ TEST(Marking, ResistorReadings) {
             {"000", {{number, {0, 0}}, {smd3, {0, 0}}}},
             {"0000", {{number, {0, 0}}, {smd4, {0, 0}}}},
             {"0", {{number, {0, 0}}}},
+            // Zeros after the last other digit are no significant digits.
+            {"1000000000000000000000000", {{number, {1, 24}}}},
+            {"4k700000000000000000000000", {{rkm, {47, 2}}}},
+            {"0.000000000000000000001", {{number, {1, -21}}}},
             // EIA-96: the n-th value of E96 and a letter.
             {"01C", {{eia96, {1, 4}}}},
             {"01Z", {{eia96, {1, -1}}}},
