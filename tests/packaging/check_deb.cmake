@@ -45,7 +45,9 @@ foreach(dep IN LISTS needed)
 endforeach()
 
 execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE contents)
-set(files ./usr/bin/ringcode ./usr/share/man/man1/ringcode.1)
+set(files ./usr/bin/ringcode ./usr/share/man/man1/ringcode.1
+    ./usr/share/bash-completion/completions/ringcode ./usr/share/zsh/vendor-completions/_ringcode
+    ./usr/share/fish/vendor_completions.d/ringcode.fish)
 if(GUI)
     list(APPEND files ./usr/bin/velbrin ./usr/share/applications/${APP_ID}.desktop
         ./usr/share/icons/hicolor/32x32/apps/${APP_ID}.png)

@@ -1,6 +1,8 @@
 # cmake -DPREFIX=... -DGUI=ON|OFF -DAPP_ID=... -DVERSION=... -DAPPSTREAMCLI=...
 #       -P check_install.cmake
-set(expected bin/ringcode share/man/man1/ringcode.1 share/doc/velbrin/copyright)
+set(expected bin/ringcode share/man/man1/ringcode.1 share/doc/velbrin/copyright
+    share/bash-completion/completions/ringcode share/zsh/vendor-completions/_ringcode
+    share/fish/vendor_completions.d/ringcode.fish)
 # The desktop files come with the window program only.
 set(desktop
     bin/velbrin
