@@ -16,6 +16,9 @@ cmake --build --preset fuzz -j "$jobs"
 new_inputs=$(mktemp -d)
 trap 'rm -rf "$new_inputs"' EXIT
 build/fuzz/fuzz/fuzz_entry -runs=200000 -seed=1 "$new_inputs" fuzz/corpus
+mkdir "$new_inputs/marking" "$new_inputs/bands"
+build/fuzz/fuzz/fuzz_marking -runs=100000 -seed=1 "$new_inputs/marking" fuzz/corpus-marking
+build/fuzz/fuzz/fuzz_bands -runs=100000 -seed=1 -max_len=8 "$new_inputs/bands" fuzz/corpus-bands
 
 configure_preset default
 cmake --build --preset default -j "$jobs"
