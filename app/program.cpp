@@ -21,13 +21,18 @@ void fixedStyleDesktopColours() {
     const QPalette desktop = QApplication::palette();
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (QApplication::palette() == desktop) return;
-    // Every role named, so that none falls back to Fusion's own colours.
+    // Every role named, so that none falls back to Fusion's own colours. The
+    // Adwaita styles grey the text of a window that is not active below what
+    // reads (3.9:1 in Adwaita-Dark), and the main window is not active while
+    // the user picks a colour and reads its value: text is drawn alike in
+    // active and inactive windows.
     QPalette kept;
     for (int group = 0; group < QPalette::NColorGroups; ++group)
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             const auto g = static_cast<QPalette::ColorGroup>(group);
             const auto r = static_cast<QPalette::ColorRole>(role);
-            kept.setBrush(g, r, desktop.brush(g, r));
+            const bool text = r == QPalette::WindowText || r == QPalette::Text || r == QPalette::ButtonText;
+            kept.setBrush(g, r, desktop.brush(text && g == QPalette::Inactive ? QPalette::Active : g, r));
         }
     QApplication::setPalette(kept);
 }

@@ -291,16 +291,24 @@ void PaletteTest::checkText() {
     QStringList unreadable;
     for (QWidget* window : {static_cast<QWidget*>(&driver->main()), static_cast<QWidget*>(&driver->colours()),
                             static_cast<QWidget*>(&driver->tolerances()), static_cast<QWidget*>(&driver->about())}) {
-        // Each as the window the user works in: an inactive window's text is
-        // the desktop's to dim.
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        const QImage image = grabbed(window);
-        for (const TextSpot& spot : textSpots(window)) {
-            const double ratio = textContrast(image, spot.area);
-            const QString seen = QStringLiteral("%1 %2 %3:1").arg(window->objectName(), spot.name).arg(ratio, 0, 'f', 2);
-            qInfo("%s", qPrintable(seen));
-            if (ratio < 4.5) unreadable << seen;
+        // Read while another window is active (the About box, opened last),
+        // and as the active window.
+        for (const bool active : {false, true}) {
+            if (active) {
+                window->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(window));
+            }
+            if (window->isActiveWindow() != active) continue;
+            const QImage image = grabbed(window);
+            for (const TextSpot& spot : textSpots(window)) {
+                const double ratio = textContrast(image, spot.area);
+                const QString seen = QStringLiteral("%1 %2 %3 %4:1")
+                                         .arg(window->objectName(), spot.name,
+                                              active ? QStringLiteral("active") : QStringLiteral("inactive"))
+                                         .arg(ratio, 0, 'f', 2);
+                qInfo("%s", qPrintable(seen));
+                if (ratio < 4.5) unreadable << seen;
+            }
         }
     }
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral(", "))));
