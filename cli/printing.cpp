@@ -17,6 +17,23 @@ void appendNumber(std::string& out, std::int64_t n) {
 
 std::string_view unitSymbol(Unit unit) { return unit == Unit::ohm ? "\u03A9" : "F"; }
 
+// One line of tab-separated fields.
+void appendFields(std::string& out, std::initializer_list<std::string_view> fields) {
+    bool first = true;
+    for (const std::string_view field : fields) {
+        if (!first) out += '\t';
+        out += field;
+        first = false;
+    }
+    out += '\n';
+}
+
+std::string optionalText(const std::optional<Decimal>& d) { return d ? decimalText(*d) : std::string(); }
+
+std::string optionalNumber(const std::optional<std::int16_t>& n) {
+    return n ? std::to_string(*n) : std::string();
+}
+
 void appendLine(std::string& out, const Json& object) {
     // Whatever bytes the input held, the line stays valid UTF-8.
     out += object.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -84,27 +101,16 @@ void printDecoded(std::string& out, Format format, std::string_view input, const
         }
         out += '\n';
         return;
-    case Format::tsv:
-        out += decimalText(part.value.amount);
-        out += '\t';
-        out += unitSymbol(part.value.unit);
-        out += '\t';
-        if (part.tolerancePercent) out += decimalText(*part.tolerancePercent);
-        out += '\t';
-        if (part.tcrPpmPerK) appendNumber(out, *part.tcrPpmPerK);
-        out += '\t';
-        appendSeriesNames(out, decoded.series, ' ');
-        out += '\t';
-        if (decoded.reversed) {
-            out += decimalText(decoded.reversed->value.amount);
-            out += '\t';
-            if (decoded.reversed->tolerancePercent)
-                out += decimalText(*decoded.reversed->tolerancePercent);
-        } else {
-            out += '\t';
-        }
-        out += '\n';
+    case Format::tsv: {
+        std::string series;
+        appendSeriesNames(series, decoded.series, ' ');
+        const std::optional<Part>& reversed = decoded.reversed;
+        appendFields(out, {decimalText(part.value.amount), unitSymbol(part.value.unit),
+                           optionalText(part.tolerancePercent), optionalNumber(part.tcrPpmPerK), series,
+                           reversed ? decimalText(reversed->value.amount) : std::string(),
+                           reversed ? optionalText(reversed->tolerancePercent) : std::string()});
         return;
+    }
     case Format::json: {
         Json series = Json::array();
         for (std::size_t i = 0; i < seriesCount; ++i)
@@ -147,9 +153,9 @@ void printMarking(std::string& out, Format format, std::string_view input, const
     case Format::tsv:
         out += unitSymbol(marking.readings[0].value.unit);
         out += '\t';
-        if (marking.tolerancePercent) out += decimalText(*marking.tolerancePercent);
+        out += optionalText(marking.tolerancePercent);
         out += '\t';
-        if (marking.voltage) out += decimalText(*marking.voltage);
+        out += optionalText(marking.voltage);
         for (const SchemeReading& r : marking.found()) {
             out += '\t';
             out += schemeName(r.scheme);
@@ -188,16 +194,8 @@ void printEncoded(std::string& out, Format format, std::string_view input, const
         out += '\n';
         return;
     case Format::tsv:
-        out += bandNames(encoded.used());
-        out += '\t';
-        out += decimalText(value.amount);
-        out += '\t';
-        out += unitSymbol(value.unit);
-        out += '\t';
-        out += decimalText(encoded.tolerancePercent);
-        out += '\t';
-        if (encoded.tcrPpmPerK) appendNumber(out, *encoded.tcrPpmPerK);
-        out += '\n';
+        appendFields(out, {bandNames(encoded.used()), decimalText(value.amount), unitSymbol(value.unit),
+                           decimalText(encoded.tolerancePercent), optionalNumber(encoded.tcrPpmPerK)});
         return;
     case Format::json: {
         Json bands = Json::array();
@@ -227,16 +225,8 @@ void printNearest(std::string& out, Format format, std::string_view input, const
         out += ")\n";
         return;
     case Format::tsv:
-        out += decimalText(nearest.nearest.amount);
-        out += '\t';
-        out += decimalText(nearest.below.amount);
-        out += '\t';
-        out += decimalText(nearest.above.amount);
-        out += '\t';
-        out += unitSymbol(value.unit);
-        out += '\t';
-        out += seriesName(series);
-        out += '\n';
+        appendFields(out, {decimalText(nearest.nearest.amount), decimalText(nearest.below.amount),
+                           decimalText(nearest.above.amount), unitSymbol(value.unit), seriesName(series)});
         return;
     case Format::json:
         appendLine(out, Json{{"input", input},

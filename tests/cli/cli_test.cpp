@@ -189,6 +189,16 @@ TEST(RingcodeCommand, UsageErrorsGiveAReasonAndTheUsage) {
         {"find", "--multiplier", "gohm", "47"},
         {"find", "--round", "47"},
         {"--verbose"},
+        {"decode", "brown", "black"},
+        {"decode", "--format", "xml", "black"},
+        {"value"},
+        {"value", "--bands", "4", "4k7"},
+        {"encode", "--bands", "7", "4k7"},
+        {"encode", "--tolerance", "3", "4k7"},
+        {"encode", "--tcr", "50", "4k7"},
+        {"encode", "--bands", "3", "--tolerance", "5", "4k7"},
+        {"nearest", "--series", "E5", "4k7"},
+        {"series"},
     };
     for (const std::vector<std::string>& args : rows) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -335,31 +345,6 @@ TEST(RingcodeParts, BatchModeGoesOnPastABadLine) {
     const Result none = ringcode({"decode", "-"}, nullptr, "");
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
-}
-
-TEST(RingcodeParts, UsageErrorsExitWithTwo) {
-    const std::string help = usage();
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"decode", "brown", "black"},
-             {"decode", "--format", "xml", "black"},
-             {"value"},
-             {"value", "--bands", "4", "4k7"},
-             {"encode", "--bands", "7", "4k7"},
-             {"encode", "--tolerance", "3", "4k7"},
-             {"encode", "--tcr", "50", "4k7"},
-             {"encode", "--bands", "3", "--tolerance", "5", "4k7"},
-             {"nearest", "--series", "E5", "4k7"},
-             {"series"},
-         }) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        const Result run = ringcode(args);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        const std::size_t endOfReason = run.err.find('\n');
-        ASSERT_NE(endOfReason, std::string::npos);
-        EXPECT_EQ(run.err.rfind("ringcode: ", 0), 0U) << run.err;
-        EXPECT_EQ(run.err.substr(endOfReason + 1), help);
-    }
 }
 
 }  // namespace
