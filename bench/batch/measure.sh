@@ -23,23 +23,29 @@ import os, subprocess, sys, time
 runs, lines, ringcode, work = int(sys.argv[1]), int(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4]
 
 def best(command, path):
-    times = []
+    """Fastest wall time and fastest CPU time (user + system) of the runs; on a
+    busy machine the CPU time is the steadier figure."""
+    walls, cpus = [], []
     for _ in range(runs):
         with open(path, "rb") as source, open(os.devnull, "wb") as sink:
             start = time.perf_counter()
             # taskset: one core, as the figure is per core.
-            subprocess.run(["taskset", "-c", "0", *command], stdin=source, stdout=sink, check=False)
-            times.append(time.perf_counter() - start)
-    return min(times)
+            child = subprocess.Popen(["taskset", "-c", "0", *command], stdin=source, stdout=sink)
+            _, _, usage = os.wait4(child.pid, 0)
+            walls.append(time.perf_counter() - start)
+            cpus.append(usage.ru_utime + usage.ru_stime)
+    return min(walls), min(cpus)
 
 print(f"{lines} lines a file, best of {runs} runs, output to /dev/null")
-print(f"{'command':34} {'seconds':>8} {'lines/s':>12} {'x cat':>6}")
-for name, command in [("decode", ["decode", "-"]), ("value", ["value", "-"])]:
+print(f"{'command':34} {'wall s':>7} {'lines/s':>11} {'CPU s':>7} {'lines/s':>11} {'x cat':>6}")
+for name in ("decode", "value"):
     path = os.path.join(work, name + ".txt")
-    cat = best(["cat"], path)
+    cat_wall, cat_cpu = best(["cat"], path)
     for fmt in ("text", "tsv", "json"):
-        t = best([ringcode, command[0], "--format", fmt, "-"], path)
-        label = f"ringcode {command[0]} --format {fmt}"
-        print(f"{label:34} {t:8.3f} {lines / t:12,.0f} {t / cat:6.1f}")
-    print(f"{'cat':34} {cat:8.3f} {lines / cat:12,.0f} {1:6.1f}")
+        wall, cpu = best([ringcode, name, "--format", fmt, "-"], path)
+        label = f"ringcode {name} --format {fmt}"
+        print(f"{label:34} {wall:7.3f} {lines / wall:11,.0f} {cpu:7.3f} {lines / cpu:11,.0f} "
+              f"{wall / cat_wall:6.1f}")
+    print(f"{'cat':34} {cat_wall:7.3f} {lines / cat_wall:11,.0f} {cat_cpu:7.3f} "
+          f"{lines / max(cat_cpu, 1e-9):11,.0f} {1:6.1f}")
 PY
