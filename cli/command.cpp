@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -270,11 +269,10 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
     app.require_subcommand(1);
     app.formatter(std::make_shared<HelpFormatter>());
 
-    const std::map<std::string, Format> formats{
-        {"text", Format::text}, {"tsv", Format::tsv}, {"json", Format::json}};
-    auto addFormat = [&](CLI::App* command) {
-        command->add_option("--format", c.format, "text (the default), tsv or json")
-            ->transform(CLI::CheckedTransformer(formats));
+    std::string format = "text";
+    auto addFormat = [&format](CLI::App* command) {
+        command->add_option("--format", format, "text (the default), tsv or json")
+            ->check(CLI::IsMember({"text", "tsv", "json"}));
     };
 
     bool capacitor = false;
@@ -349,7 +347,7 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
         return usageError(c, e.what());
     }
 
-    const Format format = c.format;
+    c.format = format == "json" ? Format::json : format == "tsv" ? Format::tsv : Format::text;
     const Kind kind = kindOf(capacitor);
     if (readCommand->parsed()) return read(c, items, capacitor);
     if (findCommand->parsed()) {
@@ -370,18 +368,18 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
                                              : failure(c, decoded.refusal.reason);
             std::string joined;
             for (const std::string& w : items) joined += (joined.empty() ? "" : " ") + w;
-            printDecoded(c.out.text(), format, joined, *decoded.ok);
+            printDecoded(c.out.text(), c.format, joined, *decoded.ok);
             return ok;
         }
-        return answer(c, items, [format](std::string_view line, std::string& out) {
-            return decodeLine(line, out, format);
+        return answer(c, items, [&c](std::string_view line, std::string& out) {
+            return decodeLine(line, out, c.format);
         });
     }
     if (valueCommand->parsed()) {
-        return answer(c, items, [format, kind](std::string_view text, std::string& out) -> Answer {
+        return answer(c, items, [&c, kind](std::string_view text, std::string& out) -> Answer {
             const Result<Marking> marking = readMarking(text, kind);
             if (!marking.ok) return marking.refusal;
-            printMarking(out, format, text, *marking.ok);
+            printMarking(out, c.format, text, *marking.ok);
             return std::nullopt;
         });
     }
@@ -405,7 +403,7 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
         if (const Result<Encoded> check = encodeBands({Decimal{1, 0}, Unit::ohm}, wanted);
             !check.ok && check.refusal.usage)
             return usageError(c, check.refusal.reason);
-        return answer(c, items, [format, kind, wanted](std::string_view text, std::string& out) -> Answer {
+        return answer(c, items, [&c, kind, wanted](std::string_view text, std::string& out) -> Answer {
             const Result<Marking> marking = readMarking(text, kind);
             if (!marking.ok) return marking.refusal;
             EncodeRequest asked = wanted;
@@ -418,23 +416,23 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
             const Value value = marking.ok->readings[0].value;  // the first reading counts
             const Result<Encoded> encoded = encodeBands(value, asked);
             if (!encoded.ok) return Refusal{encoded.refusal.reason};
-            printEncoded(out, format, text, value, *encoded.ok);
+            printEncoded(out, c.format, text, value, *encoded.ok);
             return std::nullopt;
         });
     }
     if (nearestCommand->parsed()) {
         const Series series = *seriesNamed(seriesOption);
-        return answer(c, items, [format, kind, series](std::string_view text, std::string& out) -> Answer {
+        return answer(c, items, [&c, kind, series](std::string_view text, std::string& out) -> Answer {
             const Result<Marking> marking = readMarking(text, kind);
             if (!marking.ok) return marking.refusal;
             const Value value = marking.ok->readings[0].value;
             const Result<Nearest> nearest = nearestValues(value, series);
             if (!nearest.ok) return nearest.refusal;
-            printNearest(out, format, text, value, series, *nearest.ok);
+            printNearest(out, c.format, text, value, series, *nearest.ok);
             return std::nullopt;
         });
     }
-    return answer(c, items, [format](std::string_view text, std::string& out) -> Answer {
+    return answer(c, items, [&c](std::string_view text, std::string& out) -> Answer {
         std::string_view name = text;
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
         while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
@@ -442,7 +440,7 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
         if (!series)
             return Refusal{"no series is called '" + std::string(name) +
                            "': E3, E6, E12, E24, E48, E96 or E192"};
-        printSeries(out, format, text, *series);
+        printSeries(out, c.format, text, *series);
         return std::nullopt;
     });
 }
