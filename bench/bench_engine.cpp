@@ -1,4 +1,5 @@
-// Per-call cost of the engine's two directions, over a realistic spread of inputs.
+// Per-call cost of the engine's two directions and of reading bands and
+// markings, over a realistic spread of inputs.
 #include "engine/ringcode.h"
 
 #include <benchmark/benchmark.h>
@@ -113,6 +114,45 @@ void BM_parseEntry(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_parseEntry);
+
+// The bands of every part 4 and 5 bands give, as words.
+std::vector<std::vector<std::string_view>> bandWords() {
+    std::vector<std::vector<std::string_view>> parts;
+    for (const RingState& r : allowedRings()) {
+        std::vector<std::string_view> words;
+        for (const Code code : {r.code1, r.code2}) words.push_back(ringColours[code].name);
+        if (r.ringcount == 5) words.push_back(ringColours[r.code3].name);
+        words.push_back(findRingColour(r.ringcount == 5 ? r.ring4 : r.ring3)->name);
+        words.emplace_back("gold");
+        parts.push_back(std::move(words));
+    }
+    return parts;
+}
+
+void BM_decodeBands(benchmark::State& state) {
+    const std::vector<std::vector<std::string_view>> parts = bandWords();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Result<Decoded> decoded = decodeBands(parts[i]);
+        benchmark::DoNotOptimize(decoded);
+        if (++i == parts.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_decodeBands);
+
+void BM_readMarking(benchmark::State& state) {
+    const std::vector<std::string> texts = {"4k7", "472", "01C", "18.7k\u00B11%", "100R", "4702",
+                                            "2.2 ohms", "R47", "1M5 25V", "DNP"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Result<Marking> marking = readMarking(texts[i], Kind::resistor);
+        benchmark::DoNotOptimize(marking);
+        if (++i == texts.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_readMarking);
 
 }  // namespace
 
