@@ -255,6 +255,13 @@ void markDialog(QWidget* window) {
     }();
     Q_UNUSED(accessible);
     window->setProperty(dialogMark, true);
+    // Qt keeps the first interface made for a widget. One made before the
+    // mark has a plain widget's role: Qt 6.8 makes it as soon as the window
+    // gets its title, to announce a change of name. Drop it so that the next
+    // question gets the dialog's; one made after the mark is already ours.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window);
+    if (iface && !dynamic_cast<DialogAccessible*>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 }  // namespace
@@ -291,17 +298,17 @@ void fixWindowSize(QWidget* window) {
 }
 
 void dialogFrame(QWidget* window) {
+    markDialog(window);
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     fixWindowSize(window);
-    markDialog(window);
 }
 
 void toolWindowFrame(QWidget* window) {
+    markDialog(window);
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     fixWindowSize(window);
-    markDialog(window);
 }
 
 }  // namespace toolkit
