@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 
-ensure_packages "${velbrin_build_packages[@]}" "${velbrin_test_packages[@]}"
+ensure_packages "${velbrin_build_packages[@]}"
+ensure_test_packages
 jobs=$(nproc)
 
 configure_preset fuzz
@@ -15,10 +16,17 @@ cmake --build --preset fuzz -j "$jobs"
 # libFuzzer adds what it finds to the first folder: keep that out of the tree.
 new_inputs=$(mktemp -d)
 trap 'rm -rf "$new_inputs"' EXIT
-build/fuzz/fuzz/fuzz_entry -runs=200000 -seed=1 "$new_inputs" fuzz/corpus
+# Their progress goes to a log: the last line of each run says how far it got.
+echo "Fuzzing (log: $velbrin_logs/fuzz.log)"
+rm -f "$velbrin_logs/fuzz.log"
+fuzz() {
+    logged "$velbrin_logs/fuzz.log" "build/fuzz/fuzz/$1" "${@:2}"
+    echo "  $1: $(tail -n 1 "$velbrin_logs/fuzz.log")"
+}
+fuzz fuzz_entry -runs=200000 -seed=1 "$new_inputs" fuzz/corpus
 mkdir "$new_inputs/marking" "$new_inputs/bands"
-build/fuzz/fuzz/fuzz_marking -runs=100000 -seed=1 "$new_inputs/marking" fuzz/corpus-marking
-build/fuzz/fuzz/fuzz_bands -runs=100000 -seed=1 -max_len=8 "$new_inputs/bands" fuzz/corpus-bands
+fuzz fuzz_marking -runs=100000 -seed=1 "$new_inputs/marking" fuzz/corpus-marking
+fuzz fuzz_bands -runs=100000 -seed=1 -max_len=8 "$new_inputs/bands" fuzz/corpus-bands
 
 configure_preset default
 cmake --build --preset default -j "$jobs"
