@@ -36,7 +36,7 @@ clone_into_root "$commit"
 # As a user without sudo: the command to run as root, and no build.
 rc=0
 out=$(in_root su nobody -s /bin/bash -c 'cd /srv/velbrin && ./run.sh' 2>&1) || rc=$?
-printf '   %s\n' "$out"
+printf "%s\n" "$out" | sed "s/^/   /"
 if [ "$rc" -eq 1 ] && grep -q 'apt-get update && apt-get install' <<<"$out"; then
     echo "   a user without sudo is told what to run as root"
 else
