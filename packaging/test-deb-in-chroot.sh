@@ -47,7 +47,8 @@ deb=$(ls "$state"/velbrin_*.deb)
 echo "   $deb"
 dpkg-deb --field "$deb" Depends | sed 's/^/   Depends: /'
 gui=0
-dpkg-deb --contents "$deb" | grep -q ' \./usr/bin/velbrin$' && gui=1
+# All of the listing is read: grep -q would end the pipe early and fail it.
+dpkg-deb --contents "$deb" | grep ' \./usr/bin/velbrin$' >/dev/null && gui=1
 
 echo "== installing the package into a fresh $suite"
 fresh_root "$state/deb-run"

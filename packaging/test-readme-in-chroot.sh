@@ -45,7 +45,10 @@ fi
 
 display=
 if command -v Xvfb >/dev/null; then
-    display=:$((70 + RANDOM % 100))
+    # A display number no one else on this machine holds.
+    n=$((400 + RANDOM % 500))
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    display=:$n
     Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
     xvfb=$!
     trap 'kill "$xvfb" 2>/dev/null || true; unmount_all' EXIT
@@ -57,10 +60,11 @@ else
     screen=(QT_QPA_PLATFORM=offscreen)
 fi
 start=$(date +%s.%N)
-in_root env "${screen[@]}" nice /bin/sh -c 'cd /srv/velbrin && exec ./run.sh' >"$state/run.log" 2>&1 &
+# chroot itself, not in_root: $! must be the process that run.sh's exec
+# turns into the program, so the build is done when that process is it.
+chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "${screen[@]}" \
+    nice /bin/sh -c 'cd /srv/velbrin && exec ./run.sh' >"$state/run.log" 2>&1 &
 pid=$!
-# run.sh ends by exec'ing the program in its own process: the build is done
-# when that process is the program.
 while kill -0 "$pid" 2>/dev/null && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != velbrin ]; do
     sleep 1
 done
