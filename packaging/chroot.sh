@@ -73,19 +73,22 @@ unmount_all() {
 }
 trap unmount_all EXIT
 
-# A fresh copy of the base system at $1 with /proc and /dev; sets root.
+# A fresh copy of the base system at $1 with /proc, /sys and /dev; sets root.
 fresh_root() {
     root=$1
     local fs
     # A run cut short may have left the host's file systems bound in there.
-    for fs in tmp/.X11-unix dev proc; do
+    for fs in tmp/.X11-unix dev sys proc; do
         if mountpoint -q "$root/$fs" 2>/dev/null; then umount -l "$root/$fs"; fi
     done
     rm -rf --one-file-system "$root"
     cp -a "$base" "$root"
     mount -t proc proc "$root/proc"
     mounted+=("$root/proc")
-    mount --bind /dev "$root/dev"
+    mount -t sysfs sysfs "$root/sys"
+    mounted+=("$root/sys")
+    # With /dev/pts and /dev/shm: the desktop tests start compositors.
+    mount --rbind /dev "$root/dev"
     mounted+=("$root/dev")
 }
 
