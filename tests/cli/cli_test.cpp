@@ -240,8 +240,8 @@ TEST(RingcodeCommand, AFailedWriteIsNoSuccess) {
     }
 }
 
-// The commands for parts, one of each in every format; the fields and
-// their order are the contract's.
+// The commands for parts, one of each in every format, with the fields in
+// the order scripts read them.
 TEST(RingcodeParts, EachCommandInEachFormat) {
     const std::vector<std::string> bands{"yellow", "violet", "red", "gold"};
     auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
