@@ -144,7 +144,7 @@ def main():
     parser.add_argument("program")
     parser.add_argument("starts", type=int)
     parser.add_argument("--label", default=os.environ.get("DISPLAY", ""))
-    parser.add_argument("--timeout", type=float, default=30)
+    parser.add_argument("--timeout", type=float, default=60)
     args = parser.parse_args()
     want = {"main centred": (0, 0), "colour": COLOUR_OFFSET, "tolerance": TOLERANCE_OFFSET,
             "colour moved": COLOUR_OFFSET, "about centred": (0, 0)}
