@@ -1,6 +1,12 @@
 #include "driver.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -144,4 +150,31 @@ QString colourName(ringcode::Colour colour) {
     if (colour == design::body) return QStringLiteral("body");
     if (const design::ColourRow* row = design::colourRowOf(colour)) return QString::fromLatin1(row->panel);
     return QStringLiteral("#%1").arg(colour, 8, 16, QLatin1Char('0'));
+}
+
+QStyleOptionGroupBox groupBoxOption(QGroupBox* box) {
+    QStyleOptionGroupBox opt;
+    opt.initFrom(box);
+    opt.text = box->title();
+    opt.lineWidth = 1;
+    opt.textAlignment = box->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return opt;
+}
+
+QRect captionRoom(QWidget* w) {
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        const QStyleOptionGroupBox opt = groupBoxOption(g);
+        return g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QStyle::SubElement e = qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
+                                     : qobject_cast<QCheckBox*>(b)  ? QStyle::SE_CheckBoxContents
+                                                                    : QStyle::SE_PushButtonContents;
+        return b->style()->subElementRect(e, &opt, b);
+    }
+    return {};
 }

@@ -80,6 +80,16 @@ private:
 // The names of the colours as the layout names their panels.
 QString colourName(ringcode::Colour colour);
 
+class QGroupBox;
+class QStyleOptionGroupBox;
+
+// A group box as its style sees it when it lays out the title and the frame.
+QStyleOptionGroupBox groupBoxOption(QGroupBox* box);
+
+// Where the style draws a group box's title or a button's text, in the
+// control's own coordinates; null for any other control.
+QRect captionRoom(QWidget* w);
+
 class WindowTest : public QObject {
     Q_OBJECT
 

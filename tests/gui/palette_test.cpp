@@ -120,22 +120,8 @@ QList<TextSpot> textSpots(QWidget* window) {
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window)) continue;
-        if (auto* g = qobject_cast<QGroupBox*>(w)) {
-            QStyleOptionGroupBox opt;
-            opt.initFrom(g);
-            opt.text = g->title();
-            opt.lineWidth = 1;
-            opt.textAlignment = g->alignment();
-            opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-            add(g, g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g));
-        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            QStyleOptionButton opt;
-            opt.initFrom(b);
-            opt.text = b->text();
-            const QStyle::SubElement e = qobject_cast<QRadioButton*>(b)  ? QStyle::SE_RadioButtonContents
-                                         : qobject_cast<QCheckBox*>(b)   ? QStyle::SE_CheckBoxContents
-                                                                         : QStyle::SE_PushButtonContents;
-            add(b, b->style()->subElementRect(e, &opt, b));
+        if (qobject_cast<QGroupBox*>(w) || qobject_cast<QAbstractButton*>(w)) {
+            add(w, captionRoom(w));
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (!l->text().isEmpty()) add(l, l->rect());
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {

@@ -46,23 +46,12 @@ QStringList cutCaptions(QWidget* window) {
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (auto* g = qobject_cast<QGroupBox*>(w)) {
-            QStyleOptionGroupBox opt;
-            opt.initFrom(g);
-            opt.text = g->title();
-            opt.lineWidth = 1;
-            opt.textAlignment = g->alignment();
-            opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-            check(g, g->title(), g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g));
+            check(g, g->title(), captionRoom(g));
+            const QStyleOptionGroupBox opt = groupBoxOption(g);
             if (g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g).isEmpty())
                 cut << g->objectName() + QStringLiteral(": no frame");
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            QStyleOptionButton opt;
-            opt.initFrom(b);
-            opt.text = b->text();
-            const QStyle::SubElement e = qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
-                                         : qobject_cast<QCheckBox*>(b)  ? QStyle::SE_CheckBoxContents
-                                                                        : QStyle::SE_PushButtonContents;
-            check(b, b->text(), b->style()->subElementRect(e, &opt, b));
+            check(b, b->text(), captionRoom(b));
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             QStyleOptionComboBox opt;
             opt.initFrom(c);
