@@ -48,14 +48,14 @@ public:
     // The client area's corner on the root window.
     QPoint clientCorner(xcb_window_t window) const {
         const auto translated = reply(xcb_translate_coordinates_reply(
-            c_, xcb_translate_coordinates(c_, window, root(window), 0, 0), nullptr));
+            c_, xcb_translate_coordinates(c_, window, root(), 0, 0), nullptr));
         return translated ? QPoint(translated->dst_x, translated->dst_y) : QPoint();
     }
 
     // The frame around a window as the window manager has published it.
     std::optional<QMargins> frame(xcb_window_t window) const {
         const auto property = reply(xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            c_, xcb_get_property(c_, 0, window, atoms().frameExtents, XCB_ATOM_CARDINAL, 0, 4),
             nullptr));
         if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) != 16)
             return std::nullopt;
@@ -71,12 +71,12 @@ public:
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
-    // The frame a window will get, asked of the window manager before the
-    // window is mapped. No frame where the window manager cannot tell.
-    QMargins requestFrame(xcb_window_t window) const {
-        const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
-        const xcb_window_t rootWindow = root(window);
-        if (!supported(rootWindow, request)) return {};
+    // Asks the window manager for the frame a window will get, before the
+    // window is mapped; the answer arrives as the published frame.
+    bool askFrame(xcb_window_t window) const {
+        const xcb_atom_t request = atoms().requestFrameExtents;
+        const xcb_window_t rootWindow = root();
+        if (!supported(rootWindow, request)) return false;
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
@@ -86,12 +86,19 @@ public:
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(c_);
-        // The answer is a property the window manager sets; it comes within
-        // a few milliseconds, later on a busy machine.
+        return true;
+    }
+
+    // The window's frame, published or asked for now. No frame where the
+    // window manager cannot tell.
+    QMargins awaitFrame(xcb_window_t window) const {
+        if (const auto known = frame(window)) return *known;
+        if (!askFrame(window)) return {};
+        // The answer comes within milliseconds, later on a busy machine.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (const auto answered = frame(window)) return *answered;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         } while (std::chrono::steady_clock::now() < deadline);
         return {};
     }
@@ -104,20 +111,32 @@ private:
         return {raw, &std::free};
     }
 
-    xcb_atom_t atom(const char* name) const {
-        const auto interned = reply(xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-        return interned ? interned->atom : xcb_atom_t{XCB_ATOM_NONE};
+    struct Atoms {
+        xcb_atom_t frameExtents, requestFrameExtents, supported;
+    };
+
+    // Interned once, in one round trip.
+    const Atoms& atoms() const {
+        static const Atoms interned = [this] {
+            const char* names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"};
+            xcb_intern_atom_cookie_t cookies[3];
+            for (std::size_t i = 0; i < 3; ++i)
+                cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+            xcb_atom_t values[3];
+            for (std::size_t i = 0; i < 3; ++i) {
+                const auto answer = reply(xcb_intern_atom_reply(c_, cookies[i], nullptr));
+                values[i] = answer ? answer->atom : xcb_atom_t{XCB_ATOM_NONE};
+            }
+            return Atoms{values[0], values[1], values[2]};
+        }();
+        return interned;
     }
 
-    xcb_window_t root(xcb_window_t window) const {
-        const auto geometry = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
-        return geometry ? geometry->root : xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
 
     bool supported(xcb_window_t rootWindow, xcb_atom_t feature) const {
         const auto property = reply(xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, rootWindow, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+            c_, xcb_get_property(c_, 0, rootWindow, atoms().supported, XCB_ATOM_ATOM, 0, 4096),
             nullptr));
         if (!property || property->format != 32) return false;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property.get()));
@@ -192,11 +211,13 @@ private:
 // given the window's frame.
 void placeByFrame(QWidget* window, const X11& x11, ClientFor clientFor) {
     const xcb_window_t id = x11Window(window);
-    const auto known = x11.frame(id);
-    const QMargins frame = known ? *known : x11.requestFrame(id);
+    // Until the window manager has framed and mapped the window, the frame
+    // it published is an estimate.
+    const bool framed = x11.viewable(id);
+    const QMargins frame = x11.awaitFrame(id);
     const QPoint client = clientFor(frame);
     putClientAt(window, fromDevice(client, window->devicePixelRatioF()));
-    if (!known) new FrameCheck(window, frame, client, std::move(clientFor));
+    if (!framed) new FrameCheck(window, frame, client, std::move(clientFor));
 }
 
 void centre(QWidget* window) {
@@ -266,7 +287,12 @@ void markDialog(QWidget* window) {
 
 }  // namespace
 
-void centreOnFirstShow(QWidget* window) { new FirstShow(window); }
+void centreOnFirstShow(QWidget* window) {
+    new FirstShow(window);
+    // Asked now, the window manager answers while the rest of the program
+    // starts, and the first showing need not wait for it.
+    if (const auto x11 = X11::get()) x11->askFrame(x11Window(window));
+}
 
 void placeBeside(QWidget* window, const QWidget* owner, const QPoint& offset) {
     if (const auto x11 = X11::get()) {
