@@ -139,10 +139,10 @@ private:
             c_, xcb_get_property(c_, 0, rootWindow, atoms().supported, XCB_ATOM_ATOM, 0, 4096),
             nullptr));
         if (!property || property->format != 32) return false;
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property.get()));
+        const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(property.get()));
         const auto count = static_cast<std::size_t>(xcb_get_property_value_length(property.get())) /
                            sizeof(xcb_atom_t);
-        return std::find(atoms, atoms + count, feature) != atoms + count;
+        return std::find(list, list + count, feature) != list + count;
     }
 
     xcb_connection_t* c_;
