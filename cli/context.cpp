@@ -1,0 +1,42 @@
+#include "cli/context.h"
+
+namespace ringcode::cli {
+
+Output::Output(std::FILE* stream) : stream_(stream) {
+    const int fd = stream ? fileno(stream) : -1;
+    interactive_ = fd >= 0 && isatty(fd) == 1;
+}
+
+void Output::flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
+    text_.clear();
+    if (interactive_) std::fflush(stream_);
+}
+
+int usageError(Context& c, std::string_view reason) {
+    c.err.text() += "ringcode: " + std::string(reason) + "\n" + usageText();
+    return usage;
+}
+
+int failure(Context& c, std::string_view message) {
+    c.err.text() += "ringcode: " + std::string(message) + "\n";
+    return refused;
+}
+
+int printed(Context& c, std::string line) {
+    c.out.text() += std::move(line) + "\n";
+    return ok;
+}
+
+void addFormat(CLI::App* command, Context& c) {
+    command
+        ->add_option_function<std::string>(
+            "--format",
+            [&c](const std::string& name) {
+                c.format = name == "json" ? Format::json : name == "tsv" ? Format::tsv : Format::text;
+            },
+            "text (the default), tsv or json")
+        ->check(CLI::IsMember({"text", "tsv", "json"}));
+}
+
+}  // namespace ringcode::cli
