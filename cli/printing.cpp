@@ -1,6 +1,6 @@
 #include "cli/printing.h"
 
-#include <nlohmann/json.hpp>
+#include "cli/json.h"
 
 #include <charconv>
 
@@ -8,14 +8,10 @@ namespace ringcode::cli {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 void appendNumber(std::string& out, std::int64_t n) {
     char buffer[24];
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
 }
-
-std::string_view unitSymbol(Unit unit) { return unit == Unit::ohm ? "\u03A9" : "F"; }
 
 // One line of tab-separated fields.
 void appendFields(std::string& out, std::initializer_list<std::string_view> fields) {
@@ -32,21 +28,6 @@ std::string optionalText(const std::optional<Decimal>& d) { return d ? decimalTe
 
 std::string optionalNumber(const std::optional<std::int16_t>& n) {
     return n ? std::to_string(*n) : std::string();
-}
-
-void appendLine(std::string& out, const Json& object) {
-    // Whatever bytes the input held, the line stays valid UTF-8.
-    out += object.dump(-1, ' ', false, Json::error_handler_t::replace);
-    out += '\n';
-}
-
-Json jsonValue(const Value& value) {
-    const Decimal d = normalized(value.amount);
-    return Json{{"significand", d.significand}, {"exponent", d.exponent}, {"unit", unitSymbol(value.unit)}};
-}
-
-Json jsonDecimal(const std::optional<Decimal>& d) {
-    return d ? Json(decimalText(*d)) : Json(nullptr);
 }
 
 // " ±5 %", " ±0,05 %"
@@ -77,6 +58,8 @@ std::string bandNames(std::span<const Band> bands) {
 }
 
 }  // namespace
+
+std::string_view unitSymbol(Unit unit) { return unit == Unit::ohm ? "\u03A9" : "F"; }
 
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded) {
     const Part& part = decoded.part;
@@ -112,19 +95,24 @@ void printDecoded(std::string& out, Format format, std::string_view input, const
         return;
     }
     case Format::json: {
-        Json series = Json::array();
+        JsonLine line(out);
+        line.field("input", input)
+            .field("value", part.value)
+            .field("tolerance_percent", part.tolerancePercent)
+            .field("tcr_ppm_per_k", part.tcrPpmPerK)
+            .key("series")
+            .beginArray();
         for (std::size_t i = 0; i < seriesCount; ++i)
-            if ((static_cast<unsigned>(decoded.series) >> i & 1U) != 0) series.push_back(seriesName(static_cast<Series>(i)));
-        Json reversed = nullptr;
-        if (decoded.reversed)
-            reversed = Json{{"value", jsonValue(decoded.reversed->value)},
-                            {"tolerance_percent", jsonDecimal(decoded.reversed->tolerancePercent)}};
-        appendLine(out, Json{{"input", input},
-                             {"value", jsonValue(part.value)},
-                             {"tolerance_percent", jsonDecimal(part.tolerancePercent)},
-                             {"tcr_ppm_per_k", part.tcrPpmPerK ? Json(*part.tcrPpmPerK) : Json(nullptr)},
-                             {"series", std::move(series)},
-                             {"reversed", std::move(reversed)}});
+            if ((static_cast<unsigned>(decoded.series) >> i & 1U) != 0) line.string(seriesName(static_cast<Series>(i)));
+        line.endArray().key("reversed");
+        if (!decoded.reversed) {
+            line.null();
+            return;
+        }
+        line.beginObject()
+            .field("value", decoded.reversed->value)
+            .field("tolerance_percent", decoded.reversed->tolerancePercent)
+            .endObject();
         return;
     }
     }
@@ -165,14 +153,15 @@ void printMarking(std::string& out, Format format, std::string_view input, const
         out += '\n';
         return;
     case Format::json: {
-        Json readings = Json::array();
+        JsonLine line(out);
+        line.field("input", input).key("readings").beginArray();
         for (const SchemeReading& r : marking.found()) {
-            Json reading{{"scheme", schemeName(r.scheme)}, {"value", jsonValue(r.value)}};
-            if (marking.tolerancePercent) reading["tolerance_percent"] = decimalText(*marking.tolerancePercent);
-            if (marking.voltage) reading["voltage_v"] = decimalText(*marking.voltage);
-            readings.push_back(std::move(reading));
+            line.beginObject().field("scheme", schemeName(r.scheme)).field("value", r.value);
+            if (marking.tolerancePercent) line.field("tolerance_percent", marking.tolerancePercent);
+            if (marking.voltage) line.field("voltage_v", marking.voltage);
+            line.endObject();
         }
-        appendLine(out, Json{{"input", input}, {"readings", std::move(readings)}});
+        line.endArray();
         return;
     }
     }
@@ -198,14 +187,12 @@ void printEncoded(std::string& out, Format format, std::string_view input, const
                            decimalText(encoded.tolerancePercent), optionalNumber(encoded.tcrPpmPerK)});
         return;
     case Format::json: {
-        Json bands = Json::array();
-        for (const Band band : encoded.used()) bands.push_back(bandName(band));
-        appendLine(out, Json{{"input", input},
-                             {"value", jsonValue(value)},
-                             {"bands", std::move(bands)},
-                             {"tolerance_percent", decimalText(encoded.tolerancePercent)},
-                             {"tcr_ppm_per_k",
-                              encoded.tcrPpmPerK ? Json(*encoded.tcrPpmPerK) : Json(nullptr)}});
+        JsonLine line(out);
+        line.field("input", input).field("value", value).key("bands").beginArray();
+        for (const Band band : encoded.used()) line.string(bandName(band));
+        line.endArray()
+            .field("tolerance_percent", decimalText(encoded.tolerancePercent))
+            .field("tcr_ppm_per_k", encoded.tcrPpmPerK);
         return;
     }
     }
@@ -229,12 +216,13 @@ void printNearest(std::string& out, Format format, std::string_view input, const
                            decimalText(nearest.above.amount), unitSymbol(value.unit), seriesName(series)});
         return;
     case Format::json:
-        appendLine(out, Json{{"input", input},
-                             {"value", jsonValue(value)},
-                             {"series", seriesName(series)},
-                             {"nearest", jsonValue(nearest.nearest)},
-                             {"below", jsonValue(nearest.below)},
-                             {"above", jsonValue(nearest.above)}});
+        JsonLine(out)
+            .field("input", input)
+            .field("value", value)
+            .field("series", seriesName(series))
+            .field("nearest", nearest.nearest)
+            .field("below", nearest.below)
+            .field("above", nearest.above);
         return;
     }
 }
@@ -259,12 +247,11 @@ void printSeries(std::string& out, Format format, std::string_view input, Series
         return;
     }
     case Format::json: {
-        Json values = Json::array();
-        for (const std::uint16_t v : seriesValues(series)) values.push_back(v);
-        appendLine(out, Json{{"input", input},
-                             {"series", seriesName(series)},
-                             {"tolerance_percent", tolerance},
-                             {"values", std::move(values)}});
+        JsonLine line(out);
+        line.field("input", input).field("series", seriesName(series)).field("tolerance_percent", tolerance);
+        line.key("values").beginArray();
+        for (const std::uint16_t v : seriesValues(series)) line.integer(v);
+        line.endArray();
         return;
     }
     }
@@ -283,7 +270,7 @@ void printRefusal(std::string& out, Format format, std::string_view input, std::
         out += '\n';
         return;
     case Format::json:
-        appendLine(out, Json{{"input", input}, {"error", reason}});
+        JsonLine(out).field("input", input).field("error", reason);
         return;
     }
 }

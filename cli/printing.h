@@ -11,6 +11,9 @@ namespace ringcode::cli {
 
 enum class Format : std::uint8_t { text, tsv, json };
 
+// "Ω" or "F".
+std::string_view unitSymbol(Unit unit);
+
 // Each appends one line, newline included, for the input line it answers.
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded);
 void printMarking(std::string& out, Format format, std::string_view input, const Marking& marking);
