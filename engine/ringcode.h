@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/marking.h"
+#include "engine/networks.h"
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,240 @@
+// Exact numbers as texts, the sets of parts on hand, and networks as text.
+#include "engine/ringcode.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ringcode {
+
+namespace {
+
+mpz_class power10(unsigned long n) {
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, n);
+    return p;
+}
+
+// num / den rounded to nearest, a half away from zero; den > 0.
+mpz_class roundedQuotient(const mpz_class& num, const mpz_class& den) {
+    mpz_class twice = 2 * abs(num) + den;
+    mpz_class q;
+    mpz_fdiv_q(q.get_mpz_t(), twice.get_mpz_t(), mpz_class(2 * den).get_mpz_t());
+    return num < 0 ? mpz_class(-q) : q;
+}
+
+// digits × 10^-places as a decimal text, trailing zeros dropped.
+std::string scaledText(const mpz_class& scaled, long places, char separator) {
+    std::string digits = mpz_class(abs(scaled)).get_str();
+    std::string out = scaled < 0 ? "-" : "";
+    if (places <= 0) {
+        out += digits;
+        if (scaled != 0) out.append(static_cast<std::size_t>(-places), '0');
+        return out;
+    }
+    const auto p = static_cast<std::size_t>(places);
+    if (digits.size() <= p) digits.insert(0, p + 1 - digits.size(), '0');
+    std::string whole = digits.substr(0, digits.size() - p);
+    std::string fraction = digits.substr(digits.size() - p);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    out += whole;
+    if (!fraction.empty()) {
+        out += separator;
+        out += fraction;
+    }
+    return out == "-0" ? "0" : out;
+}
+
+}  // namespace
+
+Fraction fractionOf(Decimal d) {
+    Fraction q(mpz_class(static_cast<long>(d.significand)));
+    if (d.exponent > 0) q *= power10(static_cast<unsigned long>(d.exponent));
+    if (d.exponent < 0) q /= power10(static_cast<unsigned long>(-static_cast<long>(d.exponent)));
+    q.canonicalize();
+    return q;
+}
+
+std::string significantText(const Fraction& q, int digits, char separator) {
+    if (q == 0) return "0";
+    const mpz_class& num = q.get_num();
+    const mpz_class& den = q.get_den();
+    // places so that |q| × 10^places has `digits` digits before the point.
+    long places = digits - static_cast<long>(mpz_sizeinbase(num.get_mpz_t(), 10)) +
+                  static_cast<long>(mpz_sizeinbase(den.get_mpz_t(), 10));
+    const mpz_class low = power10(static_cast<unsigned long>(digits - 1));
+    const mpz_class high = power10(static_cast<unsigned long>(digits));
+    for (;;) {
+        const mpz_class scaledNum = places >= 0 ? mpz_class(num * power10(static_cast<unsigned long>(places))) : num;
+        const mpz_class scaledDen = places >= 0 ? den : mpz_class(den * power10(static_cast<unsigned long>(-places)));
+        const mpz_class n = roundedQuotient(scaledNum, scaledDen);
+        if (abs(n) >= high) {
+            --places;
+        } else if (abs(n) < low) {
+            ++places;
+        } else {
+            return scaledText(n, places, separator);
+        }
+    }
+}
+
+std::string placesText(const Fraction& q, int places) {
+    const mpz_class scaled = roundedQuotient(q.get_num() * power10(static_cast<unsigned long>(places)), q.get_den());
+    return scaledText(scaled, places, '.');
+}
+
+std::string fractionText(const Fraction& q) {
+    if (q.get_den() == 1) return q.get_num().get_str();
+    return q.get_num().get_str() + "/" + q.get_den().get_str();
+}
+
+std::optional<Decimal> exactDecimal(const Fraction& q) {
+    // Terminates when the denominator has no prime factor but 2 and 5.
+    mpz_class den = q.get_den();
+    long places = 0;
+    mpz_class num = q.get_num();
+    while (den != 1) {
+        if (mpz_divisible_ui_p(den.get_mpz_t(), 10) != 0) {
+            den /= 10;
+        } else if (mpz_divisible_ui_p(den.get_mpz_t(), 2) != 0) {
+            den /= 2;
+            num *= 5;
+        } else if (mpz_divisible_ui_p(den.get_mpz_t(), 5) != 0) {
+            den /= 5;
+            num *= 2;
+        } else {
+            return std::nullopt;
+        }
+        ++places;
+        if (places > 400) return std::nullopt;
+    }
+    Decimal d;
+    // Trailing zeros out first, so that only significant digits count.
+    while (num != 0 && mpz_divisible_ui_p(num.get_mpz_t(), 10) != 0) {
+        num /= 10;
+        --places;
+    }
+    if (mpz_sizeinbase(num.get_mpz_t(), 10) > static_cast<std::size_t>(maxDigits) + 1) return std::nullopt;
+    if (!num.fits_slong_p()) return std::nullopt;
+    d.significand = num.get_si();
+    if (std::abs(d.significand) >= 1'000'000'000'000'000'000LL) return std::nullopt;
+    if (places > 100000 || places < -100000) return std::nullopt;
+    d.exponent = static_cast<std::int32_t>(-places);
+    return normalized(d);
+}
+
+std::size_t partLimit(int maxParts) {
+    // Networks of 3 and 4 parts search tables of every pair: their time and
+    // memory grow with the square of the count.
+    switch (maxParts) {
+    case 3: return 3000;
+    case 4: return 2000;
+    default: return 100000;
+    }
+}
+
+namespace {
+
+int magnitude(Decimal d) {
+    int digits = 0;
+    for (std::int64_t s = d.significand; s != 0; s /= 10) ++digits;
+    return digits - 1 + d.exponent;
+}
+
+void sortDistinct(PartSet& parts) {
+    std::vector<std::pair<Fraction, Decimal>> keyed;
+    keyed.reserve(parts.values.size());
+    for (const Decimal& d : parts.values) keyed.emplace_back(fractionOf(d), normalized(d));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                keyed.end());
+    parts.values.clear();
+    for (const auto& k : keyed) parts.values.push_back(k.second);
+}
+
+}  // namespace
+
+Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, std::size_t limit) {
+    using R = Result<PartSet>;
+    min = normalized(min);
+    max = normalized(max);
+    if (min.significand <= 0) return R::refused("--min must be more than 0", true);
+    const Fraction low = fractionOf(min), high = fractionOf(max);
+    if (low > high) return R::refused("--min is more than --max: no part lies between them", true);
+
+    const std::span<const std::uint16_t> values = seriesValues(series);
+    // Each value as digits × 10^shift lies in the decade 10^(magnitude of
+    // the digits + shift).
+    const int digitPlaces = values.front() < 100 ? 1 : 2;
+    const long first = static_cast<long>(magnitude(min)) - digitPlaces - 1;
+    const long last = static_cast<long>(magnitude(max)) - digitPlaces + 1;
+    const auto decades = static_cast<std::size_t>(std::max(0L, last - first + 1));
+    if (decades > limit / values.size() + 2)
+        return R::refused("--min and --max take in more than " + std::to_string(limit) +
+                              " values of " + std::string(seriesName(series)),
+                          true);
+    PartSet parts;
+    parts.unit = unit;
+    for (long shift = first; shift <= last; ++shift) {
+        for (const std::uint16_t v : values) {
+            const Decimal d = normalized({v, static_cast<std::int32_t>(shift)});
+            const Fraction q = fractionOf(d);
+            if (q >= low && q <= high) parts.values.push_back(d);
+        }
+    }
+    sortDistinct(parts);
+    return R{parts, {}};
+}
+
+Result<PartSet> stockParts(std::string_view text, Kind kind) {
+    using R = Result<PartSet>;
+    PartSet parts;
+    parts.unit = kind == Kind::capacitor ? Unit::farad : Unit::ohm;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view trimmed = line;
+        while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
+        if (trimmed.empty() || trimmed.front() == '#') continue;
+        const Result<Marking> marking = readMarking(line, kind);
+        if (!marking.ok) return R::refused("stock line " + std::to_string(number) + ": " + marking.refusal.reason, true);
+        const Decimal value = normalized(marking.ok->readings[0].value.amount);
+        if (value.significand <= 0)
+            return R::refused("stock line " + std::to_string(number) + ": a part of " +
+                                  valueText(marking.ok->readings[0].value) + " makes no network",
+                              true);
+        parts.values.push_back(value);
+    }
+    sortDistinct(parts);
+    return R{parts, {}};
+}
+
+void exclude(PartSet& parts, std::span<const Decimal> values) {
+    std::vector<Fraction> gone;
+    for (const Decimal& d : values) gone.push_back(fractionOf(d));
+    std::erase_if(parts.values, [&](const Decimal& d) {
+        const Fraction q = fractionOf(d);
+        return std::any_of(gone.begin(), gone.end(), [&](const Fraction& g) { return g == q; });
+    });
+}
+
+std::string networkText(const Node& node, const PartSet& parts) {
+    if (node.isPart) return valueText({parts.values[node.part], parts.unit});
+    std::string out;
+    for (const Node& member : node.members) {
+        if (!out.empty()) out += node.joining == Joining::series ? " + " : " \u2225 ";
+        if (member.isPart) {
+            out += networkText(member, parts);
+        } else {
+            out += '(';
+            out += networkText(member, parts);
+            out += ')';
+        }
+    }
+    return out;
+}
+
+}  // namespace ringcode

@@ -1,0 +1,156 @@
+// Networks of parts in series and in parallel: which parts on hand make a
+// value (combining) or a ratio (dividing), exactly. Values are GMP rationals;
+// doubles only point the search at candidates, exact arithmetic ranks them.
+#pragma once
+
+#include "engine/marking.h"
+
+#include <gmpxx.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ringcode {
+
+using Fraction = mpq_class;
+
+Fraction fractionOf(Decimal d);
+
+// The number rounded to that many significant digits, to nearest (a half
+// away from zero), without an exponent or trailing zeros: "3141.5926535".
+std::string significantText(const Fraction& q, int digits = 12, char separator = '.');
+
+// The number rounded to that many places, trailing zeros dropped: "-9.803".
+std::string placesText(const Fraction& q, int places = 3);
+
+// "P/Q" in lowest terms, "P" when Q is 1.
+std::string fractionText(const Fraction& q);
+
+// The number as an exact Decimal when it has one of at most maxDigits digits.
+std::optional<Decimal> exactDecimal(const Fraction& q);
+
+// The kinds of parts on hand: distinct values, smallest first.
+struct PartSet {
+    Unit unit = Unit::ohm;
+    std::vector<Decimal> values;
+};
+
+// How many kinds of parts a search of networks of up to n parts takes: the
+// 3- and 4-part searches keep tables that grow with the square of it.
+std::size_t partLimit(int maxParts);
+
+// Every value of the series between min and max, both included, in any decade.
+// Refused (usage) when min is not positive or the range holds more than limit.
+Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, std::size_t limit);
+
+// One value a line as `value` reads them (its first reading); blank lines and
+// lines starting with '#' skipped. A line that does not read or is not
+// positive refuses the list naming its number (usage).
+Result<PartSet> stockParts(std::string_view text, Kind kind);
+
+// The set less these values (a value not in it changes nothing).
+void exclude(PartSet& parts, std::span<const Decimal> values);
+
+enum class Joining : std::uint8_t { series, parallel };
+
+// One part, or two or more members joined; members largest first.
+struct Node {
+    std::size_t part = 0;  // index into the part set, for a part
+    bool isPart = true;
+    Joining joining = Joining::series;
+    std::vector<Node> members;
+    Fraction value;
+};
+
+// "(680 Ком ∥ 2,4 Ком) + 750 ом": '+' series, '∥' parallel, brackets round
+// a joining within a joining.
+std::string networkText(const Node& node, const PartSet& parts);
+
+struct Combination {
+    Node network;
+    std::string text;
+    int parts = 0;
+    int distinct = 0;
+    Fraction value;
+    Fraction error;  // (value - target) / target
+};
+
+namespace detail {
+struct Tables;
+}
+
+// The search for networks of up to maxParts parts (1 to 4) from a part set;
+// built once, then asked for any number of targets.
+class Combiner {
+public:
+    Combiner(PartSet parts, int maxParts);
+    ~Combiner();
+    Combiner(Combiner&&) noexcept;
+    Combiner& operator=(Combiner&&) noexcept;
+
+    // The top networks for a positive target, best first: the smaller
+    // |value - target|, fewer parts, fewer distinct values, a value below the
+    // target before one above, the larger parts (largest first) first, then
+    // the text in byte order.
+    std::vector<Combination> best(const Fraction& target, std::size_t top) const;
+
+    // The range a network can reach: the smallest part over maxParts to
+    // maxParts times the largest.
+    Fraction lowest() const;
+    Fraction highest() const;
+
+    const PartSet& parts() const;
+
+private:
+    std::unique_ptr<detail::Tables> tables_;
+};
+
+struct DividerOptions {
+    int maxParts = 2;                 // 2 to 4, both legs together
+    std::optional<Fraction> load;     // across R2
+    Fraction total{10000};            // the preferred R1 + R2
+    Fraction totalMin{1000}, totalMax{100000};
+    std::optional<Fraction> tolerance;  // a fraction of one: 1 % is 1/100
+};
+
+struct Division {
+    Node r1, r2;
+    std::string r1Text, r2Text;
+    int parts = 0;
+    int distinct = 0;
+    Fraction ratio;
+    Fraction error;  // (ratio - target) / target
+    Fraction total;  // R1 + R2, without the load
+    std::optional<Fraction> ratioMin, ratioMax;
+};
+
+// The search for dividers R1 (input to output) and R2 (output to ground).
+class Divider {
+public:
+    Divider(PartSet parts, DividerOptions options);
+    ~Divider();
+    Divider(Divider&&) noexcept;
+    Divider& operator=(Divider&&) noexcept;
+
+    // The top dividers for a ratio strictly between 0 and 1, best first: the
+    // smaller |k - target|, fewer parts, R1 + R2 nearer the preferred total,
+    // fewer distinct values, a ratio below the target before one above, then
+    // R1's text and R2's in byte order. None when no divider lies in the window.
+    std::vector<Division> best(const Fraction& target, std::size_t top) const;
+
+    const PartSet& parts() const;
+    const DividerOptions& options() const;
+
+private:
+    std::unique_ptr<detail::Tables> tables_;
+    DividerOptions options_;
+};
+
+}  // namespace ringcode

@@ -1,0 +1,782 @@
+// The search for networks and dividers.
+//
+// Every network of 2 to 4 parts is some outer parts joined to an inner
+// network x, and its value is a monotone function of x: a ⊕ x, (a ⊕ b) ⊕ x,
+// a ⊕ (b ⊕' x), Y ⊕ X. The inner networks come from sorted lists: the parts
+// themselves, and for four parts the tables of every 2-part sum and
+// reciprocal sum. For each choice of outer parts a bisection finds where the
+// function crosses the target.
+//
+// Doubles only find candidates. A first pass keeps the best K distinct
+// networks found next to each crossing, which bounds the K-th best error; a
+// second pass collects every network within that bound plus a margin far
+// wider than any rounding of a few double operations, and exact rationals
+// rank what was collected.
+#include "engine/networks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace ringcode {
+
+namespace detail {
+
+namespace {
+
+// sum: the values add (resistors in series, capacitors in parallel);
+// reciprocal: their reciprocals add.
+enum Join : std::uint8_t { sum = 0, reciprocal = 1 };
+
+constexpr Join other(Join j) { return j == sum ? reciprocal : sum; }
+
+double joined(Join j, double x, double y) { return j == sum ? x + y : 1.0 / (1.0 / x + 1.0 / y); }
+
+// A network in prefix order: a part's index, or a joining with its arity
+// followed by its members.
+using Token = std::uint32_t;
+constexpr Token nodeBit = 0x8000'0000U;
+constexpr Token nodeToken(Join j, unsigned arity) { return nodeBit | (Token{j} << 8) | arity; }
+constexpr bool isNode(Token t) { return (t & nodeBit) != 0; }
+constexpr Join joinOf(Token t) { return static_cast<Join>((t >> 8) & 1U); }
+constexpr unsigned arityOf(Token t) { return t & 0xFFU; }
+
+struct Tokens {
+    std::array<Token, 8> t{};
+    std::uint8_t n = 0;
+
+    void push(Token x) { t[n++] = x; }
+    void append(const Tokens& o) {
+        for (std::size_t i = 0; i < o.n; ++i) push(o.t[i]);
+    }
+    friend bool operator<(const Tokens& a, const Tokens& b) {
+        return std::lexicographical_compare(a.t.begin(), a.t.begin() + a.n, b.t.begin(), b.t.begin() + b.n);
+    }
+    friend bool operator==(const Tokens& a, const Tokens& b) {
+        return std::equal(a.t.begin(), a.t.begin() + a.n, b.t.begin(), b.t.begin() + b.n);
+    }
+};
+
+Tokens leaf(std::uint32_t part) {
+    Tokens s;
+    s.push(part);
+    return s;
+}
+
+Tokens join(Join j, const Tokens& a, const Tokens& b) {
+    Tokens s;
+    s.push(nodeToken(j, 2));
+    s.append(a);
+    s.append(b);
+    return s;
+}
+
+std::size_t subtreeEnd(const Tokens& s, std::size_t p) {
+    std::size_t need = 1;
+    while (need > 0) {
+        const Token x = s.t[p++];
+        --need;
+        if (isNode(x)) need += arityOf(x);
+    }
+    return p;
+}
+
+// The same network with joinings of one kind flattened and members sorted:
+// equal networks have equal canonical tokens.
+Tokens canonical(const Tokens& s, std::size_t& p) {
+    const Token head = s.t[p++];
+    if (!isNode(head)) return leaf(head);
+    std::array<Tokens, 4> members;
+    std::size_t m = 0;
+    for (unsigned k = 0; k < arityOf(head); ++k) {
+        const Tokens c = canonical(s, p);
+        if (isNode(c.t[0]) && joinOf(c.t[0]) == joinOf(head)) {
+            std::size_t q = 1;
+            for (unsigned i = 0; i < arityOf(c.t[0]); ++i) {
+                const std::size_t e = subtreeEnd(c, q);
+                Tokens sub;
+                for (std::size_t j = q; j < e; ++j) sub.push(c.t[j]);
+                members[m++] = sub;
+                q = e;
+            }
+        } else {
+            members[m++] = c;
+        }
+    }
+    std::sort(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(m));
+    Tokens out;
+    out.push(nodeToken(joinOf(head), static_cast<unsigned>(m)));
+    for (std::size_t i = 0; i < m; ++i) out.append(members[i]);
+    return out;
+}
+
+Tokens canonical(const Tokens& s) {
+    std::size_t p = 0;
+    return canonical(s, p);
+}
+
+using TokenPair = std::pair<Tokens, Tokens>;
+
+Tokens canonicalKey(const Tokens& s) { return canonical(s); }
+TokenPair canonicalKey(const TokenPair& s) { return {canonical(s.first), canonical(s.second)}; }
+
+// One entry of a sorted list: a part (b unused) or a pair a ≤ b joined.
+struct Item {
+    double key;
+    std::uint32_t a, b;
+};
+
+struct List {
+    std::vector<Item> items;
+    bool pairs = false;
+    Join joining = sum;
+
+    Tokens tokens(std::size_t i) const {
+        const Item& item = items[i];
+        return pairs ? join(joining, leaf(item.a), leaf(item.b)) : leaf(item.a);
+    }
+};
+
+// The first index in [lo, hi) whose key satisfies a predicate that is false
+// and then true along the list.
+template <class Pred>
+std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (pred(list.items[mid].key)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+struct Tables {
+    PartSet parts;
+    int maxParts = 1;
+    std::vector<double> approx;
+    std::vector<Fraction> exact;
+    List single;
+    std::array<List, 2> pairs;  // by Join
+
+    Tables(PartSet p, int most) : parts(std::move(p)), maxParts(most) {
+        for (const Decimal& d : parts.values) {
+            exact.push_back(fractionOf(d));
+            approx.push_back(exact.back().get_d());
+        }
+        for (std::size_t i = 0; i < approx.size(); ++i)
+            single.items.push_back({approx[i], static_cast<std::uint32_t>(i), 0});
+        if (maxParts < 4) return;
+        for (const Join j : {sum, reciprocal}) {
+            List& list = pairs[j];
+            list.pairs = true;
+            list.joining = j;
+            list.items.reserve(approx.size() * (approx.size() + 1) / 2);
+            for (std::uint32_t a = 0; a < approx.size(); ++a)
+                for (std::uint32_t b = a; b < approx.size(); ++b)
+                    list.items.push_back({joined(j, approx[a], approx[b]), a, b});
+            std::sort(list.items.begin(), list.items.end(),
+                      [](const Item& x, const Item& y) { return x.key < y.key; });
+        }
+    }
+
+    Fraction value(const Tokens& s, std::size_t& p) const {
+        const Token head = s.t[p++];
+        if (!isNode(head)) return exact[head];
+        const Join j = joinOf(head);
+        Fraction total;
+        for (unsigned k = 0; k < arityOf(head); ++k) {
+            const Fraction member = value(s, p);
+            total += j == sum ? member : Fraction(1 / member);
+        }
+        if (j == reciprocal) total = 1 / total;
+        return total;
+    }
+    Fraction value(const Tokens& s) const {
+        std::size_t p = 0;
+        return value(s, p);
+    }
+
+    Node node(const Tokens& s, std::size_t& p) const {
+        const Token head = s.t[p++];
+        Node n;
+        if (!isNode(head)) {
+            n.part = head;
+            n.value = exact[head];
+            return n;
+        }
+        n.isPart = false;
+        // Resistors add in series, capacitors in parallel.
+        const bool addsInSeries = parts.unit == Unit::ohm;
+        n.joining = (joinOf(head) == sum) == addsInSeries ? Joining::series : Joining::parallel;
+        std::vector<std::pair<std::string, Node>> members;
+        for (unsigned k = 0; k < arityOf(head); ++k) {
+            Node member = node(s, p);
+            members.emplace_back(networkText(member, parts), std::move(member));
+        }
+        std::sort(members.begin(), members.end(), [](const auto& x, const auto& y) {
+            if (x.second.value != y.second.value) return x.second.value > y.second.value;
+            return x.first < y.first;
+        });
+        for (auto& member : members) {
+            n.value += joinOf(head) == sum ? member.second.value : Fraction(1 / member.second.value);
+            n.members.push_back(std::move(member.second));
+        }
+        if (joinOf(head) == reciprocal) n.value = 1 / n.value;
+        return n;
+    }
+    Node node(const Tokens& s) const {
+        std::size_t p = 0;
+        return node(s, p);
+    }
+};
+
+namespace {
+
+struct Sizes {
+    int parts = 0, distinct = 0;
+    std::array<Token, 4> largestFirst{};  // part indices, largest first
+};
+
+void addParts(const Tokens& s, Sizes& z) {
+    for (std::size_t i = 0; i < s.n; ++i)
+        if (!isNode(s.t[i])) z.largestFirst[static_cast<std::size_t>(z.parts++)] = s.t[i];
+}
+
+void finish(Sizes& z) {
+    std::sort(z.largestFirst.begin(), z.largestFirst.begin() + z.parts, std::greater<>());
+    z.distinct = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(z.parts); ++i)
+        if (i == 0 || z.largestFirst[i] != z.largestFirst[i - 1]) ++z.distinct;
+}
+
+Sizes sizesOf(const Tokens& a, const Tokens* b = nullptr) {
+    Sizes z;
+    addParts(a, z);
+    if (b) addParts(*b, z);
+    finish(z);
+    return z;
+}
+
+// Larger parts first, compared largest first.
+bool largerParts(const Sizes& x, const Sizes& y) {
+    return std::lexicographical_compare(y.largestFirst.begin(), y.largestFirst.begin() + y.parts,
+                                        x.largestFirst.begin(), x.largestFirst.begin() + x.parts);
+}
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Wider by far than the rounding of the few double operations of a divider
+// or a 4-part network, relative to the numbers compared.
+constexpr double margin = 1e-9;
+
+// The first pass: the best K distinct candidates by double error and parts.
+template <class Key>
+class Bound {
+public:
+    explicit Bound(std::size_t top) : top_(top) {}
+
+    double tau() const { return full() ? heap_.front().err : infinity; }
+    bool full() const { return heap_.size() >= top_; }
+
+    bool wants(double err, int parts) const {
+        return !full() || std::pair(err, parts) < std::pair(heap_.front().err, heap_.front().parts);
+    }
+    void offer(const Key& key, double err, int parts) {
+        for (const Entry& e : heap_)
+            if (e.key == key) return;
+        heap_.push_back({err, parts, key});
+        std::push_heap(heap_.begin(), heap_.end());
+        if (heap_.size() > top_) {
+            std::pop_heap(heap_.begin(), heap_.end());
+            heap_.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        double err;
+        int parts;
+        Key key;
+        bool operator<(const Entry& o) const { return std::pair(err, parts) < std::pair(o.err, o.parts); }
+    };
+    std::size_t top_;
+    std::vector<Entry> heap_;
+};
+
+// The second pass: every candidate within the bound, ranked exactly now and
+// then so that only the best K are kept.
+template <class Key, class Ranked, class Rank>
+class Collector {
+public:
+    Collector(std::size_t top, double tau, Rank rank) : top_(top), tau_(tau), rank_(std::move(rank)) {}
+
+    double tau() const { return tau_; }
+    // No candidate of more parts can pass an exact K-th best.
+    bool closed(int parts) const { return exactZero_ && parts > keptParts_; }
+
+    void add(const Key& key, double err, int parts, double scale) {
+        if (closed(parts) || err > tau_ + margin * scale) return;
+        pending_.push_back(key);
+        if (pending_.size() >= next_) {
+            compress();
+            next_ = std::min<std::size_t>(next_ * 2, 1 << 20);
+        }
+    }
+
+    std::vector<Ranked> result() {
+        compress();
+        return std::move(kept_);
+    }
+
+private:
+    void compress() {
+        std::sort(pending_.begin(), pending_.end());
+        pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
+        for (const Key& key : pending_) {
+            if (std::binary_search(keys_.begin(), keys_.end(), key)) continue;
+            if (std::optional<Ranked> r = rank_(key)) kept_.push_back(std::move(*r));
+        }
+        pending_.clear();
+        std::sort(kept_.begin(), kept_.end());
+        if (kept_.size() > top_) kept_.resize(top_);
+        keys_.clear();
+        for (const Ranked& r : kept_) keys_.push_back(r.key);
+        std::sort(keys_.begin(), keys_.end());
+        if (kept_.size() == top_) {
+            tau_ = std::min(tau_, kept_.back().absError.get_d());
+            exactZero_ = kept_.back().absError == 0;
+            keptParts_ = kept_.back().sizes.parts;
+        }
+    }
+
+    std::size_t top_;
+    double tau_;
+    Rank rank_;
+    std::vector<Key> pending_, keys_;
+    std::vector<Ranked> kept_;
+    std::size_t next_ = 4096;
+    bool exactZero_ = false;
+    int keptParts_ = 0;
+};
+
+// What a search visits for each choice of outer parts: a list, the range of
+// it to search, the quantity compared with the target as a monotone function
+// of the list's key, the total R1 + R2 (increasing, dividers only) and the
+// candidate an index makes.
+struct Window {
+    bool on = false;
+    double low = 0, high = infinity;
+};
+
+template <class Key, class Visit>
+struct Search {
+    double target;
+    const Window& window;
+    Visit& visit;
+
+    // increasing: whether f grows along the list.
+    template <class F, class T, class Make>
+    void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
+                    int parts) {
+        if (lo >= hi || visit.closed(parts)) return;
+        const double tau = visit.tau();
+        const double slack = tau + margin * (std::abs(target) + (tau < infinity ? tau : 0));
+        auto outside = [&](std::size_t from, std::size_t to) {
+            const double x = f(list.items[from].key), y = f(list.items[to - 1].key);
+            return target - slack > std::max(x, y) || target + slack < std::min(x, y);
+        };
+        if (outside(lo, hi)) return;
+        if (window.on) {
+            if (total(list.items[lo].key) > window.high || total(list.items[hi - 1].key) < window.low) return;
+            if (total(list.items[lo].key) < window.low)
+                lo = firstWhere(list, lo, hi, [&](double x) { return total(x) >= window.low; });
+            if (total(list.items[hi - 1].key) > window.high)
+                hi = firstWhere(list, lo, hi, [&](double x) { return total(x) > window.high; });
+            if (lo >= hi || outside(lo, hi)) return;
+        }
+        visit.range(list, lo, hi, f, increasing, make, parts, slack);
+    }
+};
+
+template <class Key, class BoundT>
+struct FirstPass {
+    BoundT& bound;
+    double target;
+
+    double tau() const { return bound.tau(); }
+    bool closed(int) const { return false; }
+
+    template <class F, class Make>
+    void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
+               double) {
+        const std::size_t i = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= target; })
+                                         : firstWhere(list, lo, hi, [&](double x) { return f(x) <= target; });
+        for (std::size_t j = i > lo ? i - 1 : i; j <= i && j < hi; ++j) {
+            const double err = std::abs(f(list.items[j].key) - target);
+            if (bound.wants(err, parts)) bound.offer(canonicalKey(make(j)), err, parts);
+        }
+    }
+};
+
+template <class Key, class CollectorT>
+struct SecondPass {
+    CollectorT& collector;
+    double target;
+
+    double tau() const { return collector.tau(); }
+    bool closed(int parts) const { return collector.closed(parts); }
+
+    template <class F, class Make>
+    void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
+               double slack) {
+        std::size_t from = 0, to = 0;
+        if (increasing) {
+            from = firstWhere(list, lo, hi, [&](double x) { return f(x) >= target - slack; });
+            to = firstWhere(list, from, hi, [&](double x) { return f(x) > target + slack; });
+        } else {
+            from = firstWhere(list, lo, hi, [&](double x) { return f(x) <= target + slack; });
+            to = firstWhere(list, from, hi, [&](double x) { return f(x) < target - slack; });
+        }
+        const double scale = std::abs(target);
+        for (std::size_t j = from; j < to; ++j) {
+            const double err = std::abs(f(list.items[j].key) - target);
+            collector.add(canonicalKey(make(j)), err, parts, scale);
+            if (collector.closed(parts)) return;
+        }
+    }
+};
+
+constexpr auto noTotal = [](double) { return 0.0; };
+
+// Every form of network of up to maxParts parts, as outer parts and a list.
+template <class S>
+void combineForms(const Tables& t, S& search) {
+    const List& single = t.single;
+    const std::size_t n = single.items.size();
+    const auto& v = t.approx;
+    auto part = [](std::uint32_t i) { return leaf(i); };
+    auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
+
+    search(single, 0, n, [](double x) { return x; }, true, noTotal, [&](std::size_t i) { return single.tokens(i); }, 1);
+    if (t.maxParts < 2) return;
+    for (const Join j : {sum, reciprocal}) {
+        for (std::size_t a = 0; a < n; ++a) {
+            search(single, a, n, [&](double x) { return joined(j, v[a], x); }, true, noTotal,
+                   [&](std::size_t i) { return join(j, part(index(a)), single.tokens(i)); }, 2);
+        }
+    }
+    if (t.maxParts < 3) return;
+    for (const Join j : {sum, reciprocal}) {
+        const Join k = other(j);
+        for (std::size_t a = 0; a < n; ++a) {
+            for (std::size_t b = 0; b < n; ++b) {
+                if (b >= a) {
+                    // a ⊕ b ⊕ x, x ≥ b
+                    const double ab = joined(j, v[a], v[b]);
+                    search(single, b, n, [&](double x) { return joined(j, ab, x); }, true, noTotal,
+                           [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), single.tokens(i)); },
+                           3);
+                }
+                // a ⊕ (b ⊕' x), x ≥ b
+                search(single, b, n, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
+                       [&](std::size_t i) { return join(j, part(index(a)), join(k, part(index(b)), single.tokens(i))); }, 3);
+            }
+        }
+    }
+    if (t.maxParts < 4) return;
+    for (const Join j : {sum, reciprocal}) {
+        const Join k = other(j);
+        for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+            const List& list = *inner;
+            const std::size_t m = list.items.size();
+            for (std::size_t a = 0; a < n; ++a) {
+                for (std::size_t b = 0; b < n; ++b) {
+                    if (b >= a) {
+                        const double ab = joined(j, v[a], v[b]);
+                        search(list, 0, m, [&](double x) { return joined(j, ab, x); }, true, noTotal,
+                               [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), list.tokens(i)); },
+                               4);
+                    }
+                    search(list, 0, m, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
+                           [&](std::size_t i) { return join(j, part(index(a)), join(k, part(index(b)), list.tokens(i))); },
+                           4);
+                }
+            }
+        }
+        // Two pairs of the other joining, joined: Y ⊕ X with X at or after Y.
+        const List& list = t.pairs[k];
+        const std::size_t m = list.items.size();
+        for (std::size_t y = 0; y < m; ++y) {
+            const double yv = list.items[y].key;
+            search(list, y, m, [&](double x) { return joined(j, yv, x); }, true, noTotal,
+                   [&](std::size_t i) { return join(j, list.tokens(y), list.tokens(i)); }, 4);
+        }
+    }
+}
+
+struct RankedNetwork {
+    Tokens key;
+    Fraction value, absError;
+    Sizes sizes;
+    bool above = false;
+    std::string text;
+    Node node;
+
+    bool operator<(const RankedNetwork& o) const {
+        if (absError != o.absError) return absError < o.absError;
+        if (sizes.parts != o.sizes.parts) return sizes.parts < o.sizes.parts;
+        if (sizes.distinct != o.sizes.distinct) return sizes.distinct < o.sizes.distinct;
+        if (above != o.above) return !above;
+        if (largerParts(sizes, o.sizes)) return true;
+        if (largerParts(o.sizes, sizes)) return false;
+        return text < o.text;
+    }
+};
+
+// The quantities of a divider in doubles.
+struct Ratio {
+    double load = 0;  // 0: none
+    double r2(double r) const { return load > 0 ? 1.0 / (1.0 / r + 1.0 / load) : r; }
+    double operator()(double r1, double r2raw) const {
+        const double low = r2(r2raw);
+        return low / (r1 + low);
+    }
+};
+
+// Every divider of up to maxParts parts: one leg fixed, the other outer parts
+// and a list; the ratio falls as R1 grows and rises as R2 grows.
+template <class S>
+void divideForms(const Tables& t, const Ratio& k, const Window& window, S& search) {
+    const List& single = t.single;
+    const std::size_t n = single.items.size();
+    const auto& v = t.approx;
+    auto part = [](std::size_t i) { return leaf(static_cast<std::uint32_t>(i)); };
+    // A leg alone above the window's top makes no divider in it.
+    auto fits = [&](double leg) { return !window.on || leg <= window.high; };
+
+    for (std::size_t c = 0; c < n && fits(v[c]); ++c) {
+        const double fixed = v[c];
+        // R1 = x, R2 = c
+        search(single, 0, n, [&](double x) { return k(x, fixed); }, false, [&](double x) { return x + fixed; },
+               [&](std::size_t i) { return TokenPair{single.tokens(i), part(c)}; }, 2);
+        if (t.maxParts < 3) continue;
+        for (const Join j : {sum, reciprocal}) {
+            for (std::size_t b = 0; b < n; ++b) {
+                const double vb = v[b];
+                if (j == sum && !fits(vb)) break;
+                // R1 = c, R2 = b ⊕ x
+                search(single, b, n, [&](double x) { return k(fixed, joined(j, vb, x)); }, true,
+                       [&](double x) { return fixed + joined(j, vb, x); },
+                       [&](std::size_t i) { return TokenPair{part(c), join(j, part(b), single.tokens(i))}; }, 3);
+                // R1 = b ⊕ x, R2 = c
+                search(single, b, n, [&](double x) { return k(joined(j, vb, x), fixed); }, false,
+                       [&](double x) { return fixed + joined(j, vb, x); },
+                       [&](std::size_t i) { return TokenPair{join(j, part(b), single.tokens(i)), part(c)}; }, 3);
+                if (t.maxParts < 4) continue;
+                for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+                    const List& list = *inner;
+                    const std::size_t m = list.items.size();
+                    // R1 = c, R2 = b ⊕ X
+                    search(list, 0, m, [&](double x) { return k(fixed, joined(j, vb, x)); }, true,
+                           [&](double x) { return fixed + joined(j, vb, x); },
+                           [&](std::size_t i) { return TokenPair{part(c), join(j, part(b), list.tokens(i))}; }, 4);
+                    // R1 = b ⊕ X, R2 = c
+                    search(list, 0, m, [&](double x) { return k(joined(j, vb, x), fixed); }, false,
+                           [&](double x) { return fixed + joined(j, vb, x); },
+                           [&](std::size_t i) { return TokenPair{join(j, part(b), list.tokens(i)), part(c)}; }, 4);
+                }
+            }
+        }
+    }
+    if (t.maxParts < 4) return;
+    // R1 = Y, R2 = X, two pairs each.
+    for (const List* outer : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+        for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
+            const double r1 = outer->items[y].key;
+            for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+                const List& list = *inner;
+                search(list, 0, list.items.size(), [&](double x) { return k(r1, x); }, true,
+                       [&](double x) { return r1 + x; },
+                       [&](std::size_t i) { return TokenPair{outer->tokens(y), list.tokens(i)}; }, 4);
+            }
+        }
+    }
+}
+
+struct RankedDivider {
+    TokenPair key;
+    Node r1, r2;
+    std::string r1Text, r2Text;
+    Fraction ratio, absError, closeness, total;
+    Sizes sizes;
+    bool above = false;
+
+    bool operator<(const RankedDivider& o) const {
+        if (absError != o.absError) return absError < o.absError;
+        if (sizes.parts != o.sizes.parts) return sizes.parts < o.sizes.parts;
+        if (closeness != o.closeness) return closeness < o.closeness;
+        if (sizes.distinct != o.sizes.distinct) return sizes.distinct < o.sizes.distinct;
+        if (above != o.above) return !above;
+        if (r1Text != o.r1Text) return r1Text < o.r1Text;
+        return r2Text < o.r2Text;
+    }
+};
+
+Fraction loaded(const Fraction& r2, const std::optional<Fraction>& load) {
+    if (!load) return r2;
+    return r2 * *load / (r2 + *load);
+}
+
+Fraction ratioOf(const Fraction& r1, const Fraction& r2, const std::optional<Fraction>& load) {
+    const Fraction low = loaded(r2, load);
+    return low / (r1 + low);
+}
+
+}  // namespace
+
+}  // namespace detail
+
+using detail::Tables;
+
+Combiner::Combiner(PartSet parts, int maxParts)
+    : tables_(std::make_unique<Tables>(std::move(parts), std::clamp(maxParts, 1, 4))) {}
+Combiner::~Combiner() = default;
+Combiner::Combiner(Combiner&&) noexcept = default;
+Combiner& Combiner::operator=(Combiner&&) noexcept = default;
+
+const PartSet& Combiner::parts() const { return tables_->parts; }
+
+Fraction Combiner::lowest() const {
+    if (tables_->exact.empty()) return 0;
+    return tables_->exact.front() / tables_->maxParts;
+}
+Fraction Combiner::highest() const {
+    if (tables_->exact.empty()) return 0;
+    return tables_->exact.back() * tables_->maxParts;
+}
+
+std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top) const {
+    using namespace detail;
+    const Tables& t = *tables_;
+    if (t.exact.empty() || top == 0 || target <= 0) return {};
+    const double goal = target.get_d();
+    const Window none;
+
+    Bound<Tokens> bound(top);
+    FirstPass<Tokens, Bound<Tokens>> first{bound, goal};
+    Search<Tokens, decltype(first)> search1{goal, none, first};
+    combineForms(t, search1);
+
+    auto rank = [&](const Tokens& key) -> std::optional<RankedNetwork> {
+        RankedNetwork r;
+        r.key = key;
+        r.node = t.node(key);
+        r.value = r.node.value;
+        r.absError = abs(r.value - target);
+        r.above = r.value > target;
+        r.sizes = sizesOf(key);
+        r.text = networkText(r.node, t.parts);
+        return r;
+    };
+    Collector<Tokens, RankedNetwork, decltype(rank)> collector(top, bound.tau(), rank);
+    SecondPass<Tokens, decltype(collector)> second{collector, goal};
+    Search<Tokens, decltype(second)> search2{goal, none, second};
+    combineForms(t, search2);
+
+    std::vector<Combination> out;
+    for (RankedNetwork& r : collector.result()) {
+        Combination c;
+        c.network = std::move(r.node);
+        c.text = std::move(r.text);
+        c.parts = r.sizes.parts;
+        c.distinct = r.sizes.distinct;
+        c.value = r.value;
+        c.error = (r.value - target) / target;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+}  // namespace ringcode
+
+namespace ringcode {
+
+Divider::Divider(PartSet parts, DividerOptions options)
+    : tables_(std::make_unique<Tables>(std::move(parts), std::clamp(options.maxParts, 2, 4))),
+      options_(std::move(options)) {}
+Divider::~Divider() = default;
+Divider::Divider(Divider&&) noexcept = default;
+Divider& Divider::operator=(Divider&&) noexcept = default;
+
+const PartSet& Divider::parts() const { return tables_->parts; }
+const DividerOptions& Divider::options() const { return options_; }
+
+std::vector<Division> Divider::best(const Fraction& target, std::size_t top) const {
+    using namespace detail;
+    const Tables& t = *tables_;
+    const DividerOptions& o = options_;
+    if (t.exact.empty() || top == 0 || target <= 0 || target >= 1) return {};
+    const double goal = target.get_d();
+    Ratio k;
+    if (o.load) k.load = o.load->get_d();
+    const double zmin = o.totalMin.get_d(), zmax = o.totalMax.get_d();
+    // The first pass keeps only dividers surely inside the window.
+    const Window inner{true, zmin * (1 + margin), zmax * (1 - margin)};
+    const Window outer{true, zmin * (1 - margin), zmax * (1 + margin)};
+
+    Bound<TokenPair> bound(top);
+    FirstPass<TokenPair, Bound<TokenPair>> first{bound, goal};
+    Search<TokenPair, decltype(first)> search1{goal, inner, first};
+    divideForms(t, k, inner, search1);
+
+    auto rank = [&](const TokenPair& key) -> std::optional<RankedDivider> {
+        RankedDivider r;
+        r.key = key;
+        const Fraction v1 = t.value(key.first), v2 = t.value(key.second);
+        r.total = v1 + v2;
+        if (r.total < o.totalMin || r.total > o.totalMax) return std::nullopt;
+        r.ratio = ratioOf(v1, v2, o.load);
+        r.absError = abs(r.ratio - target);
+        r.above = r.ratio > target;
+        const Fraction up = r.total / o.total;
+        r.closeness = up >= 1 ? up : Fraction(1 / up);
+        r.sizes = sizesOf(key.first, &key.second);
+        r.r1 = t.node(key.first);
+        r.r2 = t.node(key.second);
+        r.r1Text = networkText(r.r1, t.parts);
+        r.r2Text = networkText(r.r2, t.parts);
+        return r;
+    };
+    Collector<TokenPair, RankedDivider, decltype(rank)> collector(top, bound.tau(), rank);
+    SecondPass<TokenPair, decltype(collector)> second{collector, goal};
+    Search<TokenPair, decltype(second)> search2{goal, outer, second};
+    divideForms(t, k, outer, search2);
+
+    std::vector<Division> out;
+    for (RankedDivider& r : collector.result()) {
+        Division d;
+        d.parts = r.sizes.parts;
+        d.distinct = r.sizes.distinct;
+        d.ratio = r.ratio;
+        d.error = (r.ratio - target) / target;
+        d.total = r.total;
+        if (o.tolerance) {
+            // Every part of a leg off the same way moves the leg by the same
+            // factor; the ratio is lowest with R2 low and R1 high.
+            const Fraction low = 1 - *o.tolerance, high = 1 + *o.tolerance;
+            d.ratioMin = ratioOf(r.r1.value * high, r.r2.value * low, o.load);
+            d.ratioMax = ratioOf(r.r1.value * low, r.r2.value * high, o.load);
+        }
+        d.r1 = std::move(r.r1);
+        d.r2 = std::move(r.r2);
+        d.r1Text = std::move(r.r1Text);
+        d.r2Text = std::move(r.r2Text);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+}  // namespace ringcode
