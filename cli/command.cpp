@@ -31,6 +31,11 @@ std::string usageText() {
            "       ringcode nearest [--series E3|E6|E12|E24|E48|E96|E192] [--capacitor]\n"
            "                        [--format F] VALUE\n"
            "       ringcode series [--format F] NAME\n"
+           "       ringcode combine [--series S | --stock FILE] [--min V] [--max V] [--exclude V]...\n"
+           "                        [--parts 1|2|3|4] [--top K] [--capacitor] [--format F] TARGET\n"
+           "       ringcode divide [--series S | --stock FILE] [--min V] [--max V] [--exclude V]...\n"
+           "                       [--parts 2|3|4] [--top K] [--total Z] [--total-min Z] [--total-max Z]\n"
+           "                       [--load R] [--tolerance PCT] [--vin VOLTS] [--format F] RATIO|VOUT\n"
            "       ringcode COMMAND --help\n"
            "       ringcode --help\n"
            "       ringcode --version\n"
@@ -39,7 +44,8 @@ std::string usageText() {
            " " + colours + "\n"
            "BAND is a colour as above, pink, purple, an IEC code (BK ... PK) or a Russian\n"
            "colour word. F is text (the default), tsv or json. A single - in place of\n"
-           "BAND..., TEXT, VALUE or NAME reads one item a line from standard input.\n";
+           "BAND..., TEXT, VALUE, NAME, TARGET or RATIO reads one item a line from\n"
+           "standard input.\n";
 }
 
 namespace {
@@ -73,7 +79,7 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
     app.set_version_flag("--version", "ringcode " RINGCODE_VERSION);
     app.require_subcommand(1);
     app.formatter(std::make_shared<HelpFormatter>());
-    for (const auto add : {addRead, addFind, addDecode, addValue, addEncode, addNearest, addSeries}) add(app, c);
+    for (const auto add : {addRead, addFind, addDecode, addValue, addEncode, addNearest, addSeries, addCombine, addDivide}) add(app, c);
 
     if (!args.empty() && !args.front().starts_with('-') &&
         app.get_subcommands([&](CLI::App* command) { return command->get_name() == args.front(); }).empty())

@@ -14,5 +14,7 @@ void addValue(CLI::App& app, Context& c);
 void addEncode(CLI::App& app, Context& c);
 void addNearest(CLI::App& app, Context& c);
 void addSeries(CLI::App& app, Context& c);
+void addCombine(CLI::App& app, Context& c);
+void addDivide(CLI::App& app, Context& c);
 
 }  // namespace ringcode::cli

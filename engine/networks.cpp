@@ -77,6 +77,74 @@ std::string significantText(const Fraction& q, int digits, char separator) {
     }
 }
 
+Decimal roundedDecimal(const Fraction& q, int digits) {
+    // The text holds at most `digits` significant digits; the zeros that
+    // pad a large number go into the exponent.
+    const std::string text = significantText(q, digits, '.');
+    Decimal d;
+    bool fraction = false;
+    for (const char c : text) {
+        if (c == '.') {
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            if (d.significand >= 100'000'000'000'000'000LL) {
+                if (!fraction) ++d.exponent;
+                continue;
+            }
+            d.significand = d.significand * 10 + (c - '0');
+            if (fraction) --d.exponent;
+        }
+    }
+    if (text.front() == '-') d.significand = -d.significand;
+    return normalized(d);
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::optional<Fraction> parseRatio(std::string_view text) {
+    text = trimmed(text);
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        const std::optional<Decimal> d = parseDecimal(text);
+        if (!d) return std::nullopt;
+        return fractionOf(*d);
+    }
+    const std::optional<Decimal> p = parseDecimal(trimmed(text.substr(0, slash)));
+    const std::optional<Decimal> q = parseDecimal(trimmed(text.substr(slash + 1)));
+    if (!p || !q || q->significand == 0) return std::nullopt;
+    return Fraction(fractionOf(*p) / fractionOf(*q));
+}
+
+std::optional<Fraction> parseVoltage(std::string_view text) {
+    text = trimmed(text);
+    // "3V3": the letter in place of the decimal point.
+    const std::size_t letter = text.find_first_of("Vv");
+    if (letter != std::string_view::npos && letter > 0 && letter + 1 < text.size()) {
+        const std::string_view whole = text.substr(0, letter), fraction = text.substr(letter + 1);
+        if (whole.find_first_not_of("0123456789") != std::string_view::npos ||
+            fraction.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        const std::string joined = std::string(whole) + "." + std::string(fraction);
+        const std::optional<Decimal> d = parseDecimal(joined);
+        if (!d) return std::nullopt;
+        return fractionOf(*d);
+    }
+    if (text.ends_with("V") || text.ends_with("v")) text.remove_suffix(1);
+    else if (text.ends_with("\u0412")) text.remove_suffix(std::string_view("\u0412").size());
+    if (text.ends_with(" ")) text.remove_suffix(1);
+    const std::optional<Decimal> d = parseDecimal(text);
+    if (!d) return std::nullopt;
+    return fractionOf(*d);
+}
+
 std::string placesText(const Fraction& q, int places) {
     const mpz_class scaled = roundedQuotient(q.get_num() * power10(static_cast<unsigned long>(places)), q.get_den());
     return scaledText(scaled, places, '.');

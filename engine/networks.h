@@ -36,6 +36,16 @@ std::string fractionText(const Fraction& q);
 // The number as an exact Decimal when it has one of at most maxDigits digits.
 std::optional<Decimal> exactDecimal(const Fraction& q);
 
+// The number rounded to that many significant digits, as a Decimal.
+Decimal roundedDecimal(const Fraction& q, int digits = 12);
+
+// A ratio as a decimal ("0.24", "0,24") or a fraction ("1/3"); spaces around
+// it ignored. None for anything else.
+std::optional<Fraction> parseRatio(std::string_view text);
+
+// A voltage: "3.3", "3,3", "3.3V", "3.3 V" or the letter code "3V3".
+std::optional<Fraction> parseVoltage(std::string_view text);
+
 // The kinds of parts on hand: distinct values, smallest first.
 struct PartSet {
     Unit unit = Unit::ohm;

@@ -1,0 +1,112 @@
+// divide: the dividers of parts on hand nearest to a ratio.
+#include "cli/commands.h"
+#include "cli/network_printing.h"
+#include "cli/parts.h"
+
+#include <memory>
+
+namespace ringcode::cli {
+
+namespace {
+
+struct DivideOptions : PartOptions {
+    std::string total, totalMin, totalMax, load, tolerance, vin;
+};
+
+// A resistance option: reads as `value` reads it and is positive.
+Result<Fraction> positive(std::string_view option, const std::string& text) {
+    const Result<Decimal> value = optionValue(option, text, Kind::resistor);
+    if (!value.ok) return Result<Fraction>::refused(value.refusal.reason, true);
+    if (value.ok->significand <= 0)
+        return Result<Fraction>::refused(std::string(option) + " must be more than 0, not '" + text + "'", true);
+    Result<Fraction> out;
+    out.ok = fractionOf(*value.ok);
+    return out;
+}
+
+int divide(Context& c, const DivideOptions& options) {
+    DividerOptions wanted;
+    wanted.maxParts = options.parts;
+    std::optional<Fraction> vin;
+    if (!options.vin.empty()) {
+        vin = parseVoltage(options.vin);
+        if (!vin || *vin <= 0) return usageError(c, "--vin takes a voltage more than 0, not '" + options.vin + "'");
+    }
+    std::optional<Fraction> total, totalMin, totalMax;
+    for (auto [option, text, into] : {std::tuple{"--total", &options.total, &total},
+                                      std::tuple{"--total-min", &options.totalMin, &totalMin},
+                                      std::tuple{"--total-max", &options.totalMax, &totalMax},
+                                      std::tuple{"--load", &options.load, &wanted.load}}) {
+        if (text->empty()) continue;
+        const Result<Fraction> value = positive(option, *text);
+        if (!value.ok) return usageError(c, value.refusal.reason);
+        *into = *value.ok;
+    }
+    // The window's middle is the preferred total when only the window is given.
+    wanted.total = total ? *total : totalMin && totalMax ? Fraction((*totalMin + *totalMax) / 2) : Fraction(10000);
+    wanted.totalMin = totalMin ? *totalMin : Fraction(wanted.total / 10);
+    wanted.totalMax = totalMax ? *totalMax : Fraction(wanted.total * 10);
+    if (wanted.totalMin > wanted.totalMax)
+        return usageError(c, "the window of R1 + R2 is empty: its minimum " +
+                                 valueText({roundedDecimal(wanted.totalMin), Unit::ohm}) + " exceeds its maximum " +
+                                 valueText({roundedDecimal(wanted.totalMax), Unit::ohm}));
+    if (!options.tolerance.empty()) {
+        std::string_view percent = options.tolerance;
+        if (percent.ends_with('%')) percent.remove_suffix(1);
+        const std::optional<Decimal> given = parseDecimal(percent);
+        if (!given || fractionOf(*given) >= 100)
+            return usageError(c, "--tolerance takes a percentage below 100, not '" + options.tolerance + "'");
+        wanted.tolerance = fractionOf(*given) / 100;
+    }
+
+    Result<PartSet> parts = partsOnHand(options, Kind::resistor);
+    if (!parts.ok) return usageError(c, parts.refusal.reason);
+    const Divider divider(std::move(*parts.ok), wanted);  // built once for every target
+    return answer(c, options.items, [&](std::string_view text, std::string& out) -> Answer {
+        DivideTarget target;
+        target.tolerance = wanted.tolerance.has_value();
+        if (vin) {
+            const std::optional<Fraction> vout = parseVoltage(text);
+            if (!vout) return Refusal{"cannot read '" + std::string(text) + "' as an output voltage"};
+            if (*vout <= 0 || *vout >= *vin)
+                return Refusal{"the output voltage " + std::string(text) + " must lie strictly between 0 and " +
+                               options.vin};
+            target.vin = vin;
+            target.ratio = *vout / *vin;
+        } else {
+            const std::optional<Fraction> ratio = parseRatio(text);
+            if (!ratio) return Refusal{"cannot read '" + std::string(text) + "' as a ratio (0.24, 0,24 or 1/3)"};
+            if (*ratio <= 0 || *ratio >= 1)
+                return Refusal{"the ratio " + std::string(text) + " must lie strictly between 0 and 1"};
+            target.ratio = *ratio;
+        }
+        const std::vector<Division> found = divider.best(target.ratio, options.top);
+        if (found.empty())
+            return Refusal{"no divider of up to " + std::to_string(options.parts) + " parts has R1 + R2 from " +
+                           valueText({roundedDecimal(wanted.totalMin), Unit::ohm}) + " to " +
+                           valueText({roundedDecimal(wanted.totalMax), Unit::ohm})};
+        printDivisions(out, c.format, text, target, divider.parts(), found);
+        return std::nullopt;
+    });
+}
+
+}  // namespace
+
+void addDivide(CLI::App& app, Context& c) {
+    auto options = std::make_shared<DivideOptions>();
+    CLI::App* command = app.add_subcommand("divide", "The dividers of up to 4 resistors nearest to a ratio");
+    addPartOptions(command, *options, 2, 2);
+    command->add_option("--total", options->total, "The preferred R1 + R2 (default 10k)");
+    command->add_option("--total-min", options->totalMin, "The least R1 + R2 (default --total / 10)");
+    command->add_option("--total-max", options->totalMax, "The most R1 + R2 (default --total x 10)");
+    command->add_option("--load", options->load, "A load across R2");
+    command->add_option("--tolerance", options->tolerance, "Each part off by up to this percentage");
+    command->add_option("--vin", options->vin, "The input voltage: the argument is then the output voltage");
+    addFormat(command, c);
+    command->add_option("ratio", options->items, "The ratio R2 / (R1 + R2), or with --vin the output voltage, "
+                                                  "or - for standard input")
+        ->required();
+    command->callback([&c, options] { c.status = divide(c, *options); });
+}
+
+}  // namespace ringcode::cli

@@ -1,0 +1,29 @@
+// The parts on hand, as combine and divide take them: a series between two
+// values, or a stock list, less the values excluded.
+#pragma once
+
+#include "cli/context.h"
+
+namespace ringcode::cli {
+
+struct PartOptions {
+    std::string series;  // empty: E24 unless a stock list is given
+    std::string stock;
+    std::string min, max;
+    std::vector<std::string> exclude;
+    int parts = 0;
+    std::size_t top = 5;
+    std::vector<std::string> items;
+};
+
+// --series, --stock, --min, --max, --exclude, --parts (from..to, default) and --top.
+void addPartOptions(CLI::App* command, PartOptions& options, int fewestParts, int defaultParts);
+
+// A value written as `value` reads it (its first reading), for an option.
+Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind kind);
+
+// The set the options describe; a usage refusal for an empty set, one too
+// large for the search, a stock line that does not read.
+Result<PartSet> partsOnHand(const PartOptions& options, Kind kind);
+
+}  // namespace ringcode::cli
