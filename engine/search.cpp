@@ -280,6 +280,11 @@ public:
 
     double tau() const { return full() ? heap_.front().err : infinity; }
     bool full() const { return heap_.size() >= top_; }
+    std::vector<Key> keys() const {
+        std::vector<Key> out;
+        for (const Entry& e : heap_) out.push_back(e.key);
+        return out;
+    }
 
     bool wants(double err, int parts) const {
         return !full() || std::pair(err, parts) < std::pair(heap_.front().err, heap_.front().parts);
@@ -311,14 +316,20 @@ private:
 template <class Key, class Ranked, class Rank>
 class Collector {
 public:
-    Collector(std::size_t top, double tau, Rank rank) : top_(top), tau_(tau), rank_(std::move(rank)) {}
+    // tau: an exact bound on the K-th best error, none when unknown.
+    Collector(std::size_t top, const Fraction& target, const std::optional<Fraction>& tau, Rank rank)
+        : top_(top), target_(target), rank_(std::move(rank)) {
+        if (tau) narrow(*tau);
+    }
 
-    double tau() const { return tau_; }
+    // The values a candidate may have: within the bound of the target, the
+    // ends widened by the margin of the candidate's own rounding.
+    std::pair<double, double> bounds() const { return {low_, high_}; }
     // No candidate of more parts can pass an exact K-th best.
     bool closed(int parts) const { return exactZero_ && parts > keptParts_; }
 
-    void add(const Key& key, double err, int parts, double scale) {
-        if (closed(parts) || err > tau_ + margin * scale) return;
+    void add(const Key& key, int parts) {
+        if (closed(parts)) return;
         pending_.push_back(key);
         if (pending_.size() >= next_) {
             compress();
@@ -332,6 +343,12 @@ public:
     }
 
 private:
+    void narrow(const Fraction& tau) {
+        const double low = Fraction(target_ - tau).get_d(), high = Fraction(target_ + tau).get_d();
+        low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
+        high_ = std::min(high_, high * (1 + margin));
+    }
+
     void compress() {
         std::sort(pending_.begin(), pending_.end());
         pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
@@ -346,15 +363,16 @@ private:
         for (const Ranked& r : kept_) keys_.push_back(r.key);
         std::sort(keys_.begin(), keys_.end());
         if (kept_.size() == top_) {
-            tau_ = std::min(tau_, kept_.back().absError.get_d());
+            narrow(kept_.back().absError);
             exactZero_ = kept_.back().absError == 0;
             keptParts_ = kept_.back().sizes.parts;
         }
     }
 
     std::size_t top_;
-    double tau_;
+    Fraction target_;
     Rank rank_;
+    double low_ = -infinity, high_ = infinity;
     std::vector<Key> pending_, keys_;
     std::vector<Ranked> kept_;
     std::size_t next_ = 4096;
@@ -382,11 +400,10 @@ struct Search {
     void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
                     int parts) {
         if (lo >= hi || visit.closed(parts)) return;
-        const double tau = visit.tau();
-        const double slack = tau + margin * (std::abs(target) + (tau < infinity ? tau : 0));
+        const auto [low, high] = visit.bounds();
         auto outside = [&](std::size_t from, std::size_t to) {
             const double x = f(list.items[from].key), y = f(list.items[to - 1].key);
-            return target - slack > std::max(x, y) || target + slack < std::min(x, y);
+            return low > std::max(x, y) || high < std::min(x, y);
         };
         if (outside(lo, hi)) return;
         if (window.on) {
@@ -397,7 +414,7 @@ struct Search {
                 hi = firstWhere(list, lo, hi, [&](double x) { return total(x) > window.high; });
             if (lo >= hi || outside(lo, hi)) return;
         }
-        visit.range(list, lo, hi, f, increasing, make, parts, slack);
+        visit.range(list, lo, hi, f, increasing, make, parts, low, high);
     }
 };
 
@@ -406,12 +423,13 @@ struct FirstPass {
     BoundT& bound;
     double target;
 
-    double tau() const { return bound.tau(); }
+    // Only a bound is sought here: pruning by the doubles alone does no harm.
+    std::pair<double, double> bounds() const { return {target - bound.tau(), target + bound.tau()}; }
     bool closed(int) const { return false; }
 
     template <class F, class Make>
     void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
-               double) {
+               double, double) {
         const std::size_t i = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= target; })
                                          : firstWhere(list, lo, hi, [&](double x) { return f(x) <= target; });
         for (std::size_t j = i > lo ? i - 1 : i; j <= i && j < hi; ++j) {
@@ -426,24 +444,22 @@ struct SecondPass {
     CollectorT& collector;
     double target;
 
-    double tau() const { return collector.tau(); }
+    std::pair<double, double> bounds() const { return collector.bounds(); }
     bool closed(int parts) const { return collector.closed(parts); }
 
     template <class F, class Make>
     void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
-               double slack) {
+               double low, double high) {
         std::size_t from = 0, to = 0;
         if (increasing) {
-            from = firstWhere(list, lo, hi, [&](double x) { return f(x) >= target - slack; });
-            to = firstWhere(list, from, hi, [&](double x) { return f(x) > target + slack; });
+            from = firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; });
+            to = firstWhere(list, from, hi, [&](double x) { return f(x) > high; });
         } else {
-            from = firstWhere(list, lo, hi, [&](double x) { return f(x) <= target + slack; });
-            to = firstWhere(list, from, hi, [&](double x) { return f(x) < target - slack; });
+            from = firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+            to = firstWhere(list, from, hi, [&](double x) { return f(x) < low; });
         }
-        const double scale = std::abs(target);
         for (std::size_t j = from; j < to; ++j) {
-            const double err = std::abs(f(list.items[j].key) - target);
-            collector.add(canonicalKey(make(j)), err, parts, scale);
+            collector.add(canonicalKey(make(j)), parts);
             if (collector.closed(parts)) return;
         }
     }
@@ -681,7 +697,13 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
         r.text = networkText(r.node, t.parts);
         return r;
     };
-    Collector<Tokens, RankedNetwork, decltype(rank)> collector(top, bound.tau(), rank);
+    std::optional<Fraction> tau;
+    if (bound.full())
+        for (const Tokens& key : bound.keys()) {
+            const Fraction err = abs(t.value(key) - target);
+            if (!tau || err > *tau) tau = err;
+        }
+    Collector<Tokens, RankedNetwork, decltype(rank)> collector(top, target, tau, rank);
     SecondPass<Tokens, decltype(collector)> second{collector, goal};
     Search<Tokens, decltype(second)> search2{goal, none, second};
     combineForms(t, search2);
@@ -750,7 +772,13 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
         r.r2Text = networkText(r.r2, t.parts);
         return r;
     };
-    Collector<TokenPair, RankedDivider, decltype(rank)> collector(top, bound.tau(), rank);
+    std::optional<Fraction> tau;
+    if (bound.full())
+        for (const TokenPair& key : bound.keys()) {
+            const Fraction err = abs(ratioOf(t.value(key.first), t.value(key.second), o.load) - target);
+            if (!tau || err > *tau) tau = err;
+        }
+    Collector<TokenPair, RankedDivider, decltype(rank)> collector(top, target, tau, rank);
     SecondPass<TokenPair, decltype(collector)> second{collector, goal};
     Search<TokenPair, decltype(second)> search2{goal, outer, second};
     divideForms(t, k, outer, search2);

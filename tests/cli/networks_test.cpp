@@ -1,0 +1,525 @@
+// combine and divide in-process: the worked examples, what they refuse, and
+// their rankings against an enumeration of every network written here, on
+// part sets small enough to enumerate.
+#include "cli/command.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace ringcode::cli {
+namespace {
+
+using Json = nlohmann::json;
+
+Outcome run(std::vector<std::string> args, std::string_view input = {}) {
+    std::vector<std::string_view> views(args.begin(), args.end());
+    return ::ringcode::cli::run(std::span<const std::string_view>(views), input);
+}
+
+std::vector<Json> jsonLines(const std::string& out) {
+    std::vector<Json> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(Json::parse(out.substr(start, end - start)));
+    EXPECT_EQ(start, out.size()) << "the last line has no newline";
+    return lines;
+}
+
+std::vector<std::string> textLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(out.substr(start, end - start));
+    return lines;
+}
+
+Json only(const Outcome& outcome) {
+    EXPECT_EQ(outcome.status, ok) << outcome.err;
+    const std::vector<Json> lines = jsonLines(outcome.out);
+    EXPECT_EQ(lines.size(), 1U);
+    return lines.empty() ? Json() : lines.front();
+}
+
+mpq_class fraction(const Json& exact) {
+    mpq_class q(exact.at("fraction").get<std::string>());
+    return q;
+}
+
+// A part's value from its JSON object.
+mpq_class partValue(const Json& part) {
+    mpq_class q(part.at("significand").get<std::int64_t>());
+    mpz_class ten;
+    const int e = part.at("exponent").get<int>();
+    mpz_ui_pow_ui(ten.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(e)));
+    if (e >= 0) q *= ten;
+    else q /= ten;
+    return q;
+}
+
+// The value of a tree, resistors' rules or capacitors'.
+mpq_class treeValue(const Json& node, bool capacitor) {
+    if (node.contains("significand")) return partValue(node);
+    const bool series = node.contains("series");
+    const bool adds = series != capacitor;
+    mpq_class total;
+    for (const Json& member : node.at(series ? "series" : "parallel")) {
+        const mpq_class v = treeValue(member, capacitor);
+        total += adds ? v : mpq_class(1 / v);
+    }
+    return adds ? total : mpq_class(1 / total);
+}
+
+// ------------------------------------------------------------ worked examples
+
+TEST(Combine, WorkedExamples) {
+    EXPECT_EQ(textLines(run({"combine", "--series", "E6", "--parts", "2", "9k"}).out).front(),
+              "6,8 Ком + 2,2 Ком = 9 Ком, 0 ppm");
+    EXPECT_EQ(textLines(run({"combine", "--series", "E24", "--parts", "2", "--exclude", "1k", "1k"}).out).front(),
+              "2 Ком ∥ 2 Ком = 1 Ком, 0 ppm");
+
+    struct Row {
+        std::vector<std::string> args;
+        std::string network, value, ppm;
+    };
+    for (const Row& row : std::vector<Row>{
+             {{"--parts", "3", "3141.59"}, "3,6 Мом ∥ 8,2 Ком ∥ 5,1 Ком", "2509200000/798697", "8.565"},
+             {{"--parts", "3", "--max", "1M", "3141.59"}, "(680 Ком ∥ 2,4 Ком) + 750 ом", "2679750/853", "-9.803"},
+         }) {
+        std::vector<std::string> args{"combine", "--series", "E24", "--format", "json"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const Json first = only(run(args))["results"][0];
+        EXPECT_EQ(first["network"], row.network);
+        EXPECT_EQ(first["value"]["fraction"], row.value);
+        EXPECT_EQ(first["error_ppm"], row.ppm);
+        EXPECT_EQ(treeValue(first["tree"], false), mpq_class(row.value));
+    }
+
+    const Json tie = only(run({"combine", "--series", "E12", "--parts", "3", "--format", "json", "33.3k"}));
+    std::vector<std::string> firstTwo{tie["results"][0]["network"], tie["results"][1]["network"]};
+    std::sort(firstTwo.begin(), firstTwo.end());
+    EXPECT_EQ(firstTwo, (std::vector<std::string>{"15 Ком + 15 Ком + 3,3 Ком", "33 Ком + 150 ом + 150 ом"}));
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(tie["results"][i]["error"]["fraction"], "0");
+        EXPECT_EQ(tie["results"][i]["distinct"], 2);
+    }
+
+    const Json caps = only(run({"combine", "--capacitor", "--series", "E12", "--parts", "2", "--format", "json", "7n5"}));
+    const Json& best = caps["results"][0];
+    EXPECT_EQ(best["network"], "15 nF + 15 nF");
+    EXPECT_EQ(best["tree"], Json::parse(R"({"series":[{"significand":15,"exponent":-9,"unit":"F"},)"
+                                        R"({"significand":15,"exponent":-9,"unit":"F"}]})"));
+    EXPECT_EQ(best["value"]["fraction"], "3/400000000");
+    EXPECT_EQ(best["value"]["unit"], "F");
+}
+
+TEST(Divide, WorkedExamples) {
+    const Json plain = only(run({"divide", "--series", "E24", "--format", "json", "0.24"}));
+    const Json& first = plain["results"][0];
+    EXPECT_EQ(first["r1"]["network"], "5,1 Ком");
+    EXPECT_EQ(first["r2"]["network"], "1,6 Ком");
+    EXPECT_EQ(first["ratio"]["fraction"], "16/67");
+    EXPECT_EQ(first["error_ppm"], "-4975.124");
+    EXPECT_EQ(plain["ratio"]["fraction"], "6/25");
+
+    const Json window = only(run({"divide", "--series", "E24", "--parts", "3", "--total-min", "9.5k", "--total-max",
+                                  "10.5k", "--format", "json", "0.24"}));
+    bool example = false;
+    EXPECT_EQ(window["results"][0]["ratio"]["fraction"], "6/25");
+    for (const Json& r : window["results"]) {
+        const mpq_class total = fraction(r["total"]);
+        EXPECT_TRUE(total >= 9500 && total <= 10500) << r;
+        example = example || (r["r1"]["network"] == "4,3 Ком + 3,3 Ком" && r["r2"]["network"] == "2,4 Ком");
+    }
+    EXPECT_TRUE(example) << window;
+}
+
+// ------------------------------------------------- an enumeration of its own
+
+struct Net {
+    std::string key;  // canonical: members of a joining sorted, joinings of one kind flattened
+    char join = 'L';  // 'S' adds values, 'P' adds reciprocals, 'L' a part
+    std::vector<std::string> members;
+    mpq_class value;
+    std::vector<int> parts;  // indices, sorted
+};
+
+Net joinNets(char join, const Net& a, const Net& b) {
+    Net n;
+    n.join = join;
+    for (const Net* x : {&a, &b}) {
+        if (x->join == join) n.members.insert(n.members.end(), x->members.begin(), x->members.end());
+        else n.members.push_back(x->key);
+    }
+    std::sort(n.members.begin(), n.members.end());
+    n.key = std::string(1, join) + "(";
+    for (const std::string& m : n.members) n.key += m + ",";
+    n.key += ")";
+    n.value = join == 'S' ? mpq_class(a.value + b.value) : mpq_class(1 / (1 / a.value + 1 / b.value));
+    n.parts = a.parts;
+    n.parts.insert(n.parts.end(), b.parts.begin(), b.parts.end());
+    std::sort(n.parts.begin(), n.parts.end());
+    return n;
+}
+
+// Every distinct network of exactly 1, 2, ... most parts, by part count.
+std::vector<std::vector<Net>> everyNetwork(const std::vector<mpq_class>& values, int most) {
+    std::vector<std::vector<Net>> byCount(static_cast<std::size_t>(most) + 1);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Net n;
+        n.key = std::to_string(i);
+        n.members = {n.key};
+        n.value = values[i];
+        n.parts = {static_cast<int>(i)};
+        byCount[1].push_back(n);
+    }
+    for (int count = 2; count <= most; ++count) {
+        std::map<std::string, Net> found;
+        for (int left = 1; left < count; ++left)
+            for (const Net& a : byCount[static_cast<std::size_t>(left)])
+                for (const Net& b : byCount[static_cast<std::size_t>(count - left)])
+                    for (const char join : {'S', 'P'}) {
+                        Net n = joinNets(join, a, b);
+                        found.emplace(n.key, std::move(n));
+                    }
+        for (auto& [key, n] : found) byCount[static_cast<std::size_t>(count)].push_back(std::move(n));
+    }
+    return byCount;
+}
+
+int distinct(std::vector<int> parts) {
+    std::sort(parts.begin(), parts.end());
+    return static_cast<int>(std::unique(parts.begin(), parts.end()) - parts.begin());
+}
+
+// The values of a series over whole decades, as the tests name them.
+std::vector<mpq_class> seriesValues(const std::vector<int>& decade, int firstPower, int decades, int scalePower) {
+    std::vector<mpq_class> values;
+    for (int d = 0; d < decades; ++d)
+        for (const int v : decade) {
+            mpq_class q(v);
+            const int power = firstPower + d + scalePower;
+            mpz_class ten;
+            mpz_ui_pow_ui(ten.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(power)));
+            if (power >= 0) q *= ten;
+            else q /= ten;
+            q.canonicalize();
+            values.push_back(q);
+        }
+    return values;
+}
+
+const std::vector<int> e3{10, 22, 47}, e6{10, 15, 22, 33, 47, 68},
+    e12{10, 12, 15, 18, 22, 27, 33, 39, 47, 56, 68, 82};
+
+struct SmallSet {
+    std::string series;
+    const std::vector<int>* decade;
+    std::string min, max;
+    int firstPower, decades;  // the first value is the first digits × 10^firstPower
+    bool capacitor;
+    int parts;
+};
+
+const std::vector<SmallSet> smallSets = {
+    {"E3", &e3, "10", "4.7k", 0, 3, false, 4},      // 9 values
+    {"E6", &e6, "100", "6.8k", 1, 2, false, 3},     // 12 values
+    {"E12", &e12, "10", "820", 0, 2, false, 3},     // 24 values
+    {"E3", &e3, "1n", "470n", -10, 3, true, 4},     // capacitors, 9 values
+    {"E12", &e12, "100p", "8n2", -11, 2, true, 2},  // 24 values
+};
+
+std::vector<mpq_class> valuesOf(const SmallSet& set) {
+    return seriesValues(*set.decade, set.firstPower, set.decades, 0);
+}
+
+TEST(Combine, RankingAgreesWithEveryNetworkEnumerated) {
+    for (const SmallSet& set : smallSets) {
+        const std::vector<mpq_class> values = valuesOf(set);
+        const auto byCount = everyNetwork(values, set.parts);
+        // Targets: near the ends, between values, and ones some network hits.
+        std::vector<std::string> targets;
+        if (set.capacitor) targets = {"1n", "3n14", "7n5", "12n", "50p", "99n"};
+        else targets = {"3141.59", "33.3", "1k", "7.77", "12345", "500"};
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(set.series + " " + set.min + "-" + set.max + " parts " + std::to_string(set.parts) + " " +
+                         target);
+            std::vector<std::string> args{"combine", "--series", set.series, "--min",    set.min,    "--max",
+                                          set.max,   "--parts",  std::to_string(set.parts), "--top", "12",
+                                          "--format", "json",    target};
+            if (set.capacitor) args.push_back("--capacitor");
+            const Json answer = only(run(args));
+            const mpq_class goal = partValue(answer["target"]);
+
+            using Key = std::tuple<mpq_class, int, int>;
+            std::vector<Key> expected;
+            for (const auto& nets : byCount)
+                for (const Net& n : nets) {
+                    const mpq_class err = abs(n.value - goal);
+                    expected.emplace_back(err, static_cast<int>(n.parts.size()), distinct(n.parts));
+                }
+            std::sort(expected.begin(), expected.end());
+            const Json& results = answer["results"];
+            ASSERT_EQ(results.size(), std::min<std::size_t>(12, expected.size()));
+            std::vector<std::string> seen;
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                const Json& r = results[i];
+                const mpq_class value = fraction(r["value"]);
+                EXPECT_EQ(treeValue(r["tree"], set.capacitor), value) << r;
+                EXPECT_EQ(fraction(r["error"]), mpq_class((value - goal) / goal)) << r;
+                const Key got{abs(value - goal), r["parts"].get<int>(), r["distinct"].get<int>()};
+                EXPECT_EQ(got, expected[i]) << "rank " << i + 1 << ": " << r;
+                seen.push_back(r["network"]);
+            }
+            std::sort(seen.begin(), seen.end());
+            EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a network listed twice";
+        }
+    }
+}
+
+TEST(Divide, RankingAgreesWithEveryDividerEnumerated) {
+    struct Case {
+        std::size_t set;
+        int parts;
+        std::vector<std::string> options;
+        std::optional<mpq_class> load;
+        mpq_class total, low, high;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, {}, {}, 10000, 1000, 100000},
+        {0, 3, {"--total", "4k7"}, {}, 4700, 470, 47000},
+        {0, 4, {"--total-min", "2k", "--total-max", "30k"}, {}, 16000, 2000, 30000},
+        {1, 3, {"--load", "10k", "--total-min", "1k", "--total-max", "5k"}, mpq_class(10000), 3000, 1000, 5000},
+        {0, 4, {"--load", "22k", "--total", "10k", "--total-max", "12k"}, mpq_class(22000), 10000, 1000, 12000},
+    };
+    for (const Case& test : cases) {
+        const SmallSet& set = smallSets[test.set];
+        const std::vector<mpq_class> values = valuesOf(set);
+        const auto byCount = everyNetwork(values, test.parts - 1);
+        for (const std::string ratio : {"0.24", "1/3", "0.5", "0.9", "0.0123"}) {
+            SCOPED_TRACE(set.series + " parts " + std::to_string(test.parts) + " " + ratio + " " +
+                         ::testing::PrintToString(test.options));
+            std::vector<std::string> args{"divide", "--series", set.series, "--min", set.min, "--max", set.max,
+                                          "--parts", std::to_string(test.parts), "--top", "10", "--format", "json"};
+            args.insert(args.end(), test.options.begin(), test.options.end());
+            args.push_back(ratio);
+            const Outcome outcome = run(args);
+            const mpq_class goal = ratio == "1/3" ? mpq_class(1, 3) : mpq_class(ratio == "0.24" ? "6/25" : ratio == "0.5" ? "1/2" : ratio == "0.9" ? "9/10" : "123/10000");
+
+            using Key = std::tuple<mpq_class, int, mpq_class, int>;
+            std::vector<Key> expected;
+            for (int n1 = 1; n1 < test.parts; ++n1)
+                for (int n2 = 1; n1 + n2 <= test.parts; ++n2)
+                    for (const Net& r1 : byCount[static_cast<std::size_t>(n1)])
+                        for (const Net& r2 : byCount[static_cast<std::size_t>(n2)]) {
+                            const mpq_class total = r1.value + r2.value;
+                            if (total < test.low || total > test.high) continue;
+                            const mpq_class low = test.load ? mpq_class(r2.value * *test.load / (r2.value + *test.load)) : r2.value;
+                            const mpq_class k = low / (r1.value + low);
+                            const mpq_class up = total / test.total;
+                            std::vector<int> parts = r1.parts;
+                            parts.insert(parts.end(), r2.parts.begin(), r2.parts.end());
+                            expected.emplace_back(abs(k - goal), n1 + n2, up >= 1 ? up : mpq_class(1 / up), distinct(parts));
+                        }
+            std::sort(expected.begin(), expected.end());
+            if (expected.empty()) {
+                EXPECT_EQ(outcome.status, refused);
+                continue;
+            }
+            const Json answer = only(outcome);
+            const Json& results = answer["results"];
+            ASSERT_EQ(results.size(), std::min<std::size_t>(10, expected.size()));
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                const Json& r = results[i];
+                const mpq_class r1 = treeValue(r["r1"]["tree"], false), r2 = treeValue(r["r2"]["tree"], false);
+                const mpq_class total = fraction(r["total"]);
+                EXPECT_EQ(total, r1 + r2);
+                const mpq_class up = total / test.total;
+                const Key got{abs(fraction(r["ratio"]) - goal), r["parts"].get<int>(), up >= 1 ? up : mpq_class(1 / up),
+                              r["distinct"].get<int>()};
+                EXPECT_EQ(got, expected[i]) << "rank " << i + 1 << ": " << r;
+            }
+        }
+    }
+}
+
+mpq_class frac(long p, long q) {
+    mpq_class r(p, q);
+    r.canonicalize();
+    return r;
+}
+
+// A stock list in a file of its own, gone with the test.
+struct StockFile {
+    std::string path;
+    explicit StockFile(const std::string& text) {
+        char name[] = "/tmp/ringcode-stock-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) close(fd);
+        path = name;
+        std::ofstream(path) << text;
+    }
+    ~StockFile() { std::remove(path.c_str()); }
+};
+
+TEST(Divide, ToleranceGivesTheWorstCases) {
+    // 1 % on 9,1 Ком over 3 Ком from 12 V: lowest 2,97 / (2,97 + 9,191).
+    const StockFile stock("9.1k\n3k\n");
+    const Json answer = only(run({"divide", "--stock", stock.path, "--tolerance", "1%", "--vin", "12", "--format",
+                                  "json", "--top", "1", "3V"}));
+    const Json& r = answer["results"][0];
+    EXPECT_EQ(r["ratio"]["fraction"], "30/121");
+    EXPECT_EQ(fraction(r["ratio_min"]), frac(2970, 2970 + 9191));
+    EXPECT_EQ(fraction(r["ratio_max"]), frac(3030, 3030 + 9009));
+    EXPECT_EQ(fraction(r["vout"]), frac(360, 121));
+    EXPECT_EQ(fraction(r["vout_min"]), frac(2970 * 12, 2970 + 9191));
+    EXPECT_EQ(fraction(r["vout_max"]), frac(3030 * 12, 3030 + 9009));
+    EXPECT_EQ(r["vout"]["unit"], "V");
+}
+
+// ----------------------------------------------------- refusals and batches
+
+TEST(Networks, RefusalsAndUsageErrors) {
+    const StockFile file("# on hand\n1k\n\n1000\n4k7 ±1%\n2.2k\nten\n");
+    const std::string& stock = file.path;
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string reason;  // a part of the first line of standard error
+    };
+    const std::vector<Row> rows = {
+        {{"combine", "0"}, 1, "makes no network"},
+        {{"combine", "abc"}, 1, "cannot read"},
+        {{"combine", "--parts", "5", "1k"}, 2, "--parts"},
+        {{"combine", "--parts", "0", "1k"}, 2, "--parts"},
+        {{"combine", "--top", "0", "1k"}, 2, "--top"},
+        {{"combine", "--top", "101", "1k"}, 2, "--top"},
+        {{"combine", "--series", "E5", "1k"}, 2, "E5"},
+        {{"combine", "--series", "E3", "--min", "5", "--max", "9", "1k"}, 2, "empty"},
+        {{"combine", "--min", "10k", "--max", "1k", "1k"}, 2, "--min"},
+        {{"combine", "--series", "E6", "--exclude", "1k", "--min", "1k", "--max", "1k", "1k"}, 2, "empty"},
+        {{"combine", "--stock", stock, "--series", "E6", "1k"}, 2, "--stock"},
+        {{"combine", "--stock", stock, "--min", "1", "1k"}, 2, "--stock"},
+        {{"combine", "--stock", stock, "1k"}, 2, "line 7"},
+        {{"combine", "--stock", "/nonexistent/stock", "1k"}, 2, "stock"},
+        {{"combine", "--exclude", "x", "1k"}, 2, "--exclude"},
+        {{"combine", "--series", "E192", "--min", "1m", "--max", "1T", "--parts", "4", "1k"}, 2, "2000"},
+        {{"divide", "0"}, 1, "between 0 and 1"},
+        {{"divide", "1"}, 1, "between 0 and 1"},
+        {{"divide", "3/2"}, 1, "between 0 and 1"},
+        {{"divide", "1/0"}, 1, "cannot read"},
+        {{"divide", "x"}, 1, "cannot read"},
+        {{"divide", "--vin", "5", "5V"}, 1, "between 0 and"},
+        {{"divide", "--vin", "5", "0"}, 1, "between 0 and"},
+        {{"divide", "--vin", "5", "abc"}, 1, "cannot read"},
+        {{"divide", "--series", "E3", "--total-min", "1", "--total-max", "1.5", "0.5"}, 1, "no divider"},
+        {{"divide", "--parts", "1", "0.5"}, 2, "--parts"},
+        {{"divide", "--parts", "5", "0.5"}, 2, "--parts"},
+        {{"divide", "--vin", "0", "1"}, 2, "--vin"},
+        {{"divide", "--vin", "x", "1"}, 2, "--vin"},
+        {{"divide", "--total", "0", "0.5"}, 2, "--total"},
+        {{"divide", "--total-min", "abc", "0.5"}, 2, "--total-min"},
+        {{"divide", "--total-max", "0", "0.5"}, 2, "--total-max"},
+        {{"divide", "--load", "0", "0.5"}, 2, "--load"},
+        {{"divide", "--total-min", "10k", "--total-max", "1k", "0.5"}, 2, "exceeds"},
+        {{"divide", "--tolerance", "100", "0.5"}, 2, "--tolerance"},
+        {{"divide", "--stock", stock, "--max", "1M", "0.5"}, 2, "--stock"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const Outcome outcome = run(row.args);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.out, "");
+        const std::string first = outcome.err.substr(0, outcome.err.find('\n'));
+        EXPECT_NE(first.find(row.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(first.rfind("ringcode: ", 0), 0U) << outcome.err;
+    }
+}
+
+TEST(Networks, ATargetOutOfReachIsAnsweredWithAWarning) {
+    const Outcome high = run({"combine", "--series", "E6", "--min", "1k", "--max", "10k", "--parts", "2", "1M"});
+    EXPECT_EQ(high.status, ok);
+    EXPECT_EQ(textLines(high.out).front(), "10 Ком + 10 Ком = 20 Ком, −980000 ppm");
+    EXPECT_NE(high.err.find("warning"), std::string::npos) << high.err;
+    EXPECT_NE(high.err.find("−980000 ppm"), std::string::npos) << high.err;
+    const Outcome low = run({"combine", "--series", "E6", "--min", "1k", "--max", "10k", "--parts", "2", "100"});
+    EXPECT_EQ(textLines(low.out).front(), "1 Ком ∥ 1 Ком = 500 ом, +4000000 ppm");
+    EXPECT_NE(low.err.find("below"), std::string::npos) << low.err;
+    EXPECT_EQ(run({"combine", "--series", "E6", "--parts", "2", "1k"}).err, "");
+}
+
+TEST(Networks, ABatchGoesOnPastABadLine) {
+    const Outcome combined = run({"combine", "--series", "E6", "--parts", "2", "--top", "2", "--format", "tsv", "-"},
+                                 "9k\r\nnine\n0\n1k\n");
+    EXPECT_EQ(combined.status, refused);
+    EXPECT_EQ(combined.err, "");
+    const std::vector<std::string> lines = textLines(combined.out);
+    ASSERT_EQ(lines.size(), 6U) << combined.out;
+    EXPECT_EQ(lines[0], "9k\t1\t6800 + 2200\t9000\t0\t2");
+    EXPECT_EQ(lines[1].substr(0, 5), "9k\t2\t");
+    EXPECT_EQ(lines[2].substr(0, 6), "error\t");
+    EXPECT_EQ(lines[3].substr(0, 6), "error\t");
+    EXPECT_EQ(lines[4], "1k\t1\t1000\t1000\t0\t1");
+    EXPECT_EQ(lines[5].substr(0, 5), "1k\t2\t");
+
+    const Outcome divided = run({"divide", "--series", "E24", "--format", "json", "-"}, "0.24\n1.5\n1/3\n");
+    EXPECT_EQ(divided.status, refused);
+    const std::vector<Json> json = jsonLines(divided.out);
+    ASSERT_EQ(json.size(), 3U);
+    EXPECT_EQ(json[0]["results"][0]["ratio"]["fraction"], "16/67");
+    EXPECT_EQ(json[1]["input"], "1.5");
+    EXPECT_TRUE(json[1]["error"].is_string());
+    EXPECT_EQ(json[2]["ratio"]["fraction"], "1/3");
+    EXPECT_EQ(json[2]["results"].size(), 5U);
+}
+
+// Whatever the input, every line is JSON and every fraction in lowest terms
+// with a positive denominator.
+void expectLowestTerms(const Json& node) {
+    if (node.is_object()) {
+        if (node.contains("fraction")) {
+            const std::string text = node["fraction"];
+            mpq_class q(text);
+            mpq_class reduced = q;
+            reduced.canonicalize();
+            EXPECT_EQ(q.get_num(), reduced.get_num()) << text;
+            EXPECT_EQ(q.get_den(), reduced.get_den()) << text;
+            EXPECT_FALSE(q.get_den() == 1 && text.find('/') != std::string::npos) << text;
+            EXPECT_TRUE(node["decimal"].is_string());
+        }
+        for (const auto& [k, v] : node.items()) expectLowestTerms(v);
+    } else if (node.is_array()) {
+        for (const Json& v : node) expectLowestTerms(v);
+    }
+}
+
+TEST(Networks, JsonStaysValidAndExactWhateverTheInput) {
+    const std::string input = "4k7\xff\n\xc3\n\"\\\t\x01\n0,000001\n999G\n3k14159\n1p\n\n0.000000000000000001\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"combine", "--series", "E12", "--parts", "3", "--format", "json", "-"},
+          {"combine", "--capacitor", "--series", "E6", "--format", "json", "-"}}) {
+        const Outcome outcome = run(args, input);
+        EXPECT_EQ(outcome.status, refused);
+        for (const Json& line : jsonLines(outcome.out)) expectLowestTerms(line);
+    }
+    const std::string ratios = "0.5\n1/3\n0,999999\n0.000001\n2/4\n7/1000\n\xff\n0.3333333333333333333\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"divide", "--series", "E24", "--parts", "3", "--tolerance", "5", "--format", "json", "-"},
+          {"divide", "--vin", "12", "--load", "47k", "--format", "json", "-"}}) {
+        const Outcome outcome = run(args, ratios);
+        for (const Json& line : jsonLines(outcome.out)) expectLowestTerms(line);
+    }
+}
+
+}  // namespace
+}  // namespace ringcode::cli
