@@ -94,7 +94,9 @@ std::string plainNetwork(const Node& node, const PartSet& parts) {
     std::string out;
     for (const Node& member : node.members) {
         if (!out.empty()) out += node.joining == Joining::series ? " + " : " \u2225 ";
-        out += member.isPart ? plainNetwork(member, parts) : "(" + plainNetwork(member, parts) + ")";
+        if (!member.isPart) out += '(';
+        out += plainNetwork(member, parts);
+        if (!member.isPart) out += ')';
     }
     return out;
 }
@@ -102,12 +104,16 @@ std::string plainNetwork(const Node& node, const PartSet& parts) {
 // An exact value for a person: "9 Ком", or "≈3,14159268597 Ком".
 std::string personValue(const Fraction& q, Unit unit) {
     if (const std::optional<Decimal> d = exactDecimal(q)) return valueText({*d, unit});
-    return "\u2248" + valueText({roundedDecimal(q), unit});
+    std::string out = "\u2248";
+    out += valueText({roundedDecimal(q), unit});
+    return out;
 }
 
 std::string personNumber(const Fraction& q) {
     if (const std::optional<Decimal> d = exactDecimal(q)) return decimalText(*d, ',');
-    return "\u2248" + significantText(q, 12, ',');
+    std::string out = "\u2248";
+    out += significantText(q, 12, ',');
+    return out;
 }
 
 std::string personVolts(const Fraction& q) { return personNumber(q) + " \u0412"; }
@@ -128,8 +134,9 @@ void fields(std::string& out, std::initializer_list<std::string_view> list) {
 std::string signedPpm(const Fraction& error) {
     if (error == 0) return "0";
     std::string text = ppm(error);
-    if (text.front() == '-') return "\u2212" + text.substr(1);
-    return "+" + text;
+    if (text.front() == '-') text.replace(0, 1, "\u2212");
+    else text.insert(0, 1, '+');
+    return text;
 }
 
 void printCombinations(std::string& out, Format format, std::string_view input, const Value& target,
@@ -198,7 +205,8 @@ void printDivisions(std::string& out, Format format, std::string_view input, con
         for (const Division& d : found) {
             out += "R1 = " + d.r1Text + ", R2 = " + d.r2Text + ": k = " + fractionText(d.ratio);
             const std::string number = personNumber(d.ratio);
-            out += number.starts_with("\u2248") ? " \u2248 " + number.substr(3) : " = " + number;
+            out += number.starts_with("\u2248") ? " \u2248 " : " = ";
+            out += std::string_view(number).substr(number.starts_with("\u2248") ? 3 : 0);
             out += ", " + signedPpm(d.error) + " ppm; R1 + R2 = " + personValue(d.total, Unit::ohm);
             if (d.ratioMin) out += "; k " + personNumber(*d.ratioMin) + " to " + personNumber(*d.ratioMax);
             if (vin) {

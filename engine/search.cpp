@@ -105,7 +105,9 @@ Tokens canonical(const Tokens& s, std::size_t& p) {
             members[m++] = c;
         }
     }
-    std::sort(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(m));
+    // At most four members: an insertion sort.
+    for (std::size_t i = 1; i < m; ++i)
+        for (std::size_t j = i; j > 0 && members[j] < members[j - 1]; --j) std::swap(members[j], members[j - 1]);
     Tokens out;
     out.push(nodeToken(joinOf(head), static_cast<unsigned>(m)));
     for (std::size_t i = 0; i < m; ++i) out.append(members[i]);
@@ -313,12 +315,15 @@ private:
 
 // The second pass: every candidate within the bound, ranked exactly now and
 // then so that only the best K are kept.
-template <class Key, class Ranked, class Rank>
+template <class Key, class Ranked, class Rank, class Objective>
 class Collector {
 public:
     // tau: an exact bound on the K-th best error, none when unknown.
-    Collector(std::size_t top, const Fraction& target, const std::optional<Fraction>& tau, Rank rank)
-        : top_(top), target_(target), rank_(std::move(rank)) {
+    // objective: a candidate's exact value, none when it is no candidate.
+    Collector(std::size_t top, const Fraction& target, const std::optional<Fraction>& tau, Rank rank,
+              Objective objective)
+        : top_(top), target_(target), goal_(target.get_d()), rank_(std::move(rank)),
+          objective_(std::move(objective)) {
         if (tau) narrow(*tau);
     }
 
@@ -328,9 +333,9 @@ public:
     // No candidate of more parts can pass an exact K-th best.
     bool closed(int parts) const { return exactZero_ && parts > keptParts_; }
 
-    void add(const Key& key, int parts) {
+    void add(const Key& key, double value, int parts) {
         if (closed(parts)) return;
-        pending_.push_back(key);
+        pending_.push_back({key, value});
         if (pending_.size() >= next_) {
             compress();
             next_ = std::min<std::size_t>(next_ * 2, 1 << 20);
@@ -350,12 +355,32 @@ private:
     }
 
     void compress() {
-        std::sort(pending_.begin(), pending_.end());
-        pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
-        for (const Key& key : pending_) {
-            if (std::binary_search(keys_.begin(), keys_.end(), key)) continue;
-            if (std::optional<Ranked> r = rank_(key)) kept_.push_back(std::move(*r));
+        std::sort(pending_.begin(), pending_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        pending_.erase(std::unique(pending_.begin(), pending_.end(),
+                                   [](const auto& x, const auto& y) { return x.first == y.first; }),
+                       pending_.end());
+        std::erase_if(pending_, [&](const auto& p) { return std::binary_search(keys_.begin(), keys_.end(), p.first); });
+        // The K nearest by their doubles bound the K-th best error exactly;
+        // only what lies within that bound is ranked.
+        if (pending_.size() > top_) {
+            std::vector<std::pair<double, std::size_t>> nearest;
+            for (std::size_t i = 0; i < pending_.size(); ++i)
+                nearest.emplace_back(std::abs(pending_[i].second - goal_), i);
+            std::nth_element(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(top_ - 1), nearest.end());
+            std::optional<Fraction> tau;
+            std::size_t counted = 0;
+            for (std::size_t i = 0; i < top_; ++i) {
+                const std::optional<Fraction> v = objective_(pending_[nearest[i].second].first);
+                if (!v) continue;
+                const Fraction err = abs(*v - target_);
+                if (!tau || err > *tau) tau = err;
+                ++counted;
+            }
+            if (counted == top_) narrow(*tau);
+            std::erase_if(pending_, [&](const auto& p) { return p.second < low_ || p.second > high_; });
         }
+        for (const auto& p : pending_)
+            if (std::optional<Ranked> r = rank_(p.first)) kept_.push_back(std::move(*r));
         pending_.clear();
         std::sort(kept_.begin(), kept_.end());
         if (kept_.size() > top_) kept_.resize(top_);
@@ -371,11 +396,14 @@ private:
 
     std::size_t top_;
     Fraction target_;
+    double goal_;
     Rank rank_;
+    Objective objective_;
     double low_ = -infinity, high_ = infinity;
-    std::vector<Key> pending_, keys_;
+    std::vector<std::pair<Key, double>> pending_;
+    std::vector<Key> keys_;
     std::vector<Ranked> kept_;
-    std::size_t next_ = 4096;
+    std::size_t next_ = 256;
     bool exactZero_ = false;
     int keptParts_ = 0;
 };
@@ -394,6 +422,8 @@ struct Search {
     double target;
     const Window& window;
     Visit& visit;
+
+    std::pair<double, double> bounds() const { return visit.bounds(); }
 
     // increasing: whether f grows along the list.
     template <class F, class T, class Make>
@@ -450,26 +480,31 @@ struct SecondPass {
     template <class F, class Make>
     void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
                double low, double high) {
-        std::size_t from = 0, to = 0;
-        if (increasing) {
-            from = firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; });
-            to = firstWhere(list, from, hi, [&](double x) { return f(x) > high; });
-        } else {
-            from = firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
-            to = firstWhere(list, from, hi, [&](double x) { return f(x) < low; });
-        }
-        for (std::size_t j = from; j < to; ++j) {
-            collector.add(canonicalKey(make(j)), parts);
+        // The range is mostly short: walked, not bisected, to its end.
+        const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
+                                            : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+        for (std::size_t j = from; j < hi; ++j) {
+            const double y = f(list.items[j].key);
+            if (increasing ? y > high : y < low) break;
+            collector.add(canonicalKey(make(j)), y, parts);
             if (collector.closed(parts)) return;
+            const auto [nowLow, nowHigh] = collector.bounds();
+            low = nowLow;
+            high = nowHigh;
         }
     }
 };
 
 constexpr auto noTotal = [](double) { return 0.0; };
 
+// The first pass looks at networks of one part fewer: that bounds the error
+// well enough, at a fraction of the cost, and the second pass narrows the
+// bound as it ranks what it collects.
+int firstParts(int maxParts) { return std::max(2, maxParts - 1); }
+
 // Every form of network of up to maxParts parts, as outer parts and a list.
 template <class S>
-void combineForms(const Tables& t, S& search) {
+void combineForms(const Tables& t, int most, S& search) {
     const List& single = t.single;
     const std::size_t n = single.items.size();
     const auto& v = t.approx;
@@ -477,45 +512,62 @@ void combineForms(const Tables& t, S& search) {
     auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
 
     search(single, 0, n, [](double x) { return x; }, true, noTotal, [&](std::size_t i) { return single.tokens(i); }, 1);
-    if (t.maxParts < 2) return;
+    if (most < 2) return;
     for (const Join j : {sum, reciprocal}) {
         for (std::size_t a = 0; a < n; ++a) {
             search(single, a, n, [&](double x) { return joined(j, v[a], x); }, true, noTotal,
                    [&](std::size_t i) { return join(j, part(index(a)), single.tokens(i)); }, 2);
         }
     }
-    if (t.maxParts < 3) return;
+    // Below, each form's least value over the rest grows with b (and a): once
+    // it passes the bound, so does every later one.
     for (const Join j : {sum, reciprocal}) {
+        if (most < 3) break;
         const Join k = other(j);
+        // a ⊕ b ⊕ x, a ≤ b ≤ x
         for (std::size_t a = 0; a < n; ++a) {
+            if (joined(j, joined(j, v[a], v[a]), v[a]) > search.bounds().second) break;
+            for (std::size_t b = a; b < n; ++b) {
+                const double ab = joined(j, v[a], v[b]);
+                if (joined(j, ab, v[b]) > search.bounds().second) break;
+                search(single, b, n, [&](double x) { return joined(j, ab, x); }, true, noTotal,
+                       [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), single.tokens(i)); },
+                       3);
+            }
+        }
+        // a ⊕ (b ⊕' x), b ≤ x
+        for (std::size_t a = 0; a < n; ++a) {
+            if (joined(j, v[a], joined(k, v[0], v[0])) > search.bounds().second) break;
             for (std::size_t b = 0; b < n; ++b) {
-                if (b >= a) {
-                    // a ⊕ b ⊕ x, x ≥ b
-                    const double ab = joined(j, v[a], v[b]);
-                    search(single, b, n, [&](double x) { return joined(j, ab, x); }, true, noTotal,
-                           [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), single.tokens(i)); },
-                           3);
-                }
-                // a ⊕ (b ⊕' x), x ≥ b
+                if (joined(j, v[a], joined(k, v[b], v[b])) > search.bounds().second) break;
                 search(single, b, n, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
                        [&](std::size_t i) { return join(j, part(index(a)), join(k, part(index(b)), single.tokens(i))); }, 3);
             }
         }
     }
-    if (t.maxParts < 4) return;
+    if (most < 4) return;
     for (const Join j : {sum, reciprocal}) {
         const Join k = other(j);
         for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
             const List& list = *inner;
             const std::size_t m = list.items.size();
+            const double least = list.items.front().key;
+            // (a ⊕ b) ⊕ X, a ≤ b
             for (std::size_t a = 0; a < n; ++a) {
+                if (joined(j, joined(j, v[a], v[a]), least) > search.bounds().second) break;
+                for (std::size_t b = a; b < n; ++b) {
+                    const double ab = joined(j, v[a], v[b]);
+                    if (joined(j, ab, least) > search.bounds().second) break;
+                    search(list, 0, m, [&](double x) { return joined(j, ab, x); }, true, noTotal,
+                           [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), list.tokens(i)); },
+                           4);
+                }
+            }
+            // a ⊕ (b ⊕' X)
+            for (std::size_t a = 0; a < n; ++a) {
+                if (joined(j, v[a], joined(k, v[0], least)) > search.bounds().second) break;
                 for (std::size_t b = 0; b < n; ++b) {
-                    if (b >= a) {
-                        const double ab = joined(j, v[a], v[b]);
-                        search(list, 0, m, [&](double x) { return joined(j, ab, x); }, true, noTotal,
-                               [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), list.tokens(i)); },
-                               4);
-                    }
+                    if (joined(j, v[a], joined(k, v[b], least)) > search.bounds().second) break;
                     search(list, 0, m, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
                            [&](std::size_t i) { return join(j, part(index(a)), join(k, part(index(b)), list.tokens(i))); },
                            4);
@@ -527,6 +579,7 @@ void combineForms(const Tables& t, S& search) {
         const std::size_t m = list.items.size();
         for (std::size_t y = 0; y < m; ++y) {
             const double yv = list.items[y].key;
+            if (joined(j, yv, yv) > search.bounds().second) break;
             search(list, y, m, [&](double x) { return joined(j, yv, x); }, true, noTotal,
                    [&](std::size_t i) { return join(j, list.tokens(y), list.tokens(i)); }, 4);
         }
@@ -538,9 +591,13 @@ struct RankedNetwork {
     Fraction value, absError;
     Sizes sizes;
     bool above = false;
-    std::string text;
-    Node node;
+    const Tables* tables = nullptr;
+    mutable std::optional<std::string> text;  // made when a tie needs it
 
+    const std::string& textOf() const {
+        if (!text) text = networkText(tables->node(key), tables->parts);
+        return *text;
+    }
     bool operator<(const RankedNetwork& o) const {
         if (absError != o.absError) return absError < o.absError;
         if (sizes.parts != o.sizes.parts) return sizes.parts < o.sizes.parts;
@@ -548,7 +605,7 @@ struct RankedNetwork {
         if (above != o.above) return !above;
         if (largerParts(sizes, o.sizes)) return true;
         if (largerParts(o.sizes, sizes)) return false;
-        return text < o.text;
+        return textOf() < o.textOf();
     }
 };
 
@@ -565,7 +622,7 @@ struct Ratio {
 // Every divider of up to maxParts parts: one leg fixed, the other outer parts
 // and a list; the ratio falls as R1 grows and rises as R2 grows.
 template <class S>
-void divideForms(const Tables& t, const Ratio& k, const Window& window, S& search) {
+void divideForms(const Tables& t, int most, const Ratio& k, const Window& window, S& search) {
     const List& single = t.single;
     const std::size_t n = single.items.size();
     const auto& v = t.approx;
@@ -578,42 +635,46 @@ void divideForms(const Tables& t, const Ratio& k, const Window& window, S& searc
         // R1 = x, R2 = c
         search(single, 0, n, [&](double x) { return k(x, fixed); }, false, [&](double x) { return x + fixed; },
                [&](std::size_t i) { return TokenPair{single.tokens(i), part(c)}; }, 2);
-        if (t.maxParts < 3) continue;
-        for (const Join j : {sum, reciprocal}) {
-            for (std::size_t b = 0; b < n; ++b) {
-                const double vb = v[b];
-                if (j == sum && !fits(vb)) break;
-                // R1 = c, R2 = b ⊕ x
-                search(single, b, n, [&](double x) { return k(fixed, joined(j, vb, x)); }, true,
-                       [&](double x) { return fixed + joined(j, vb, x); },
-                       [&](std::size_t i) { return TokenPair{part(c), join(j, part(b), single.tokens(i))}; }, 3);
-                // R1 = b ⊕ x, R2 = c
-                search(single, b, n, [&](double x) { return k(joined(j, vb, x), fixed); }, false,
-                       [&](double x) { return fixed + joined(j, vb, x); },
-                       [&](std::size_t i) { return TokenPair{join(j, part(b), single.tokens(i)), part(c)}; }, 3);
-                if (t.maxParts < 4) continue;
-                for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
-                    const List& list = *inner;
-                    const std::size_t m = list.items.size();
-                    // R1 = c, R2 = b ⊕ X
-                    search(list, 0, m, [&](double x) { return k(fixed, joined(j, vb, x)); }, true,
-                           [&](double x) { return fixed + joined(j, vb, x); },
-                           [&](std::size_t i) { return TokenPair{part(c), join(j, part(b), list.tokens(i))}; }, 4);
-                    // R1 = b ⊕ X, R2 = c
-                    search(list, 0, m, [&](double x) { return k(joined(j, vb, x), fixed); }, false,
-                           [&](double x) { return fixed + joined(j, vb, x); },
-                           [&](std::size_t i) { return TokenPair{join(j, part(b), list.tokens(i)), part(c)}; }, 4);
+        // The other leg b ⊕ x, x from a list starting at `from`: R1 = c with
+        // R2 = b ⊕ x, and R1 = b ⊕ x with R2 = c. The leg's least value grows
+        // with b, and with it the ratio of the one and falls that of the other.
+        auto legs = [&](const List& list, bool fromB, int parts) {
+            const std::size_t m = list.items.size();
+            for (const Join j : {sum, reciprocal}) {
+                for (std::size_t b = 0; b < n; ++b) {
+                    const std::size_t from = fromB ? b : 0;
+                    if (from >= m) break;
+                    const double vb = v[b], leg = joined(j, vb, list.items[from].key);
+                    if (!fits(fixed + leg)) break;
+                    const auto [low, high] = search.bounds();
+                    const bool asR2 = !(k(fixed, leg) > high), asR1 = !(k(leg, fixed) < low);
+                    if (!asR2 && !asR1) break;
+                    if (asR2)
+                        search(list, from, m, [&](double x) { return k(fixed, joined(j, vb, x)); }, true,
+                               [&](double x) { return fixed + joined(j, vb, x); },
+                               [&](std::size_t i) { return TokenPair{part(c), join(j, part(b), list.tokens(i))}; },
+                               parts);
+                    if (asR1)
+                        search(list, from, m, [&](double x) { return k(joined(j, vb, x), fixed); }, false,
+                               [&](double x) { return fixed + joined(j, vb, x); },
+                               [&](std::size_t i) { return TokenPair{join(j, part(b), list.tokens(i)), part(c)}; },
+                               parts);
                 }
             }
-        }
+        };
+        if (most >= 3) legs(single, true, 3);
+        if (most >= 4)
+            for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) legs(*inner, false, 4);
     }
-    if (t.maxParts < 4) return;
-    // R1 = Y, R2 = X, two pairs each.
+    if (most < 4) return;
+    // R1 = Y, R2 = X, two pairs each; the ratio falls as Y grows.
     for (const List* outer : {&t.pairs[sum], &t.pairs[reciprocal]}) {
-        for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
-            const double r1 = outer->items[y].key;
-            for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
-                const List& list = *inner;
+        for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+            const List& list = *inner;
+            const double largest = list.items.back().key;
+            for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
+                const double r1 = outer->items[y].key;
+                if (k(r1, largest) < search.bounds().first) break;
                 search(list, 0, list.items.size(), [&](double x) { return k(r1, x); }, true,
                        [&](double x) { return r1 + x; },
                        [&](std::size_t i) { return TokenPair{outer->tokens(y), list.tokens(i)}; }, 4);
@@ -624,20 +685,25 @@ void divideForms(const Tables& t, const Ratio& k, const Window& window, S& searc
 
 struct RankedDivider {
     TokenPair key;
-    Node r1, r2;
-    std::string r1Text, r2Text;
     Fraction ratio, absError, closeness, total;
     Sizes sizes;
     bool above = false;
+    const Tables* tables = nullptr;
+    mutable std::optional<std::pair<std::string, std::string>> texts;  // made when a tie needs them
 
+    const std::pair<std::string, std::string>& textsOf() const {
+        if (!texts)
+            texts = std::pair(networkText(tables->node(key.first), tables->parts),
+                              networkText(tables->node(key.second), tables->parts));
+        return *texts;
+    }
     bool operator<(const RankedDivider& o) const {
         if (absError != o.absError) return absError < o.absError;
         if (sizes.parts != o.sizes.parts) return sizes.parts < o.sizes.parts;
         if (closeness != o.closeness) return closeness < o.closeness;
         if (sizes.distinct != o.sizes.distinct) return sizes.distinct < o.sizes.distinct;
         if (above != o.above) return !above;
-        if (r1Text != o.r1Text) return r1Text < o.r1Text;
-        return r2Text < o.r2Text;
+        return textsOf() < o.textsOf();
     }
 };
 
@@ -684,35 +750,35 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
     Bound<Tokens> bound(top);
     FirstPass<Tokens, Bound<Tokens>> first{bound, goal};
     Search<Tokens, decltype(first)> search1{goal, none, first};
-    combineForms(t, search1);
+    combineForms(t, firstParts(t.maxParts), search1);
 
     auto rank = [&](const Tokens& key) -> std::optional<RankedNetwork> {
         RankedNetwork r;
         r.key = key;
-        r.node = t.node(key);
-        r.value = r.node.value;
+        r.value = t.value(key);
         r.absError = abs(r.value - target);
         r.above = r.value > target;
         r.sizes = sizesOf(key);
-        r.text = networkText(r.node, t.parts);
+        r.tables = &t;
         return r;
     };
+    auto objective = [&](const Tokens& key) -> std::optional<Fraction> { return t.value(key); };
     std::optional<Fraction> tau;
     if (bound.full())
         for (const Tokens& key : bound.keys()) {
             const Fraction err = abs(t.value(key) - target);
             if (!tau || err > *tau) tau = err;
         }
-    Collector<Tokens, RankedNetwork, decltype(rank)> collector(top, target, tau, rank);
+    Collector<Tokens, RankedNetwork, decltype(rank), decltype(objective)> collector(top, target, tau, rank, objective);
     SecondPass<Tokens, decltype(collector)> second{collector, goal};
     Search<Tokens, decltype(second)> search2{goal, none, second};
-    combineForms(t, search2);
+    combineForms(t, t.maxParts, search2);
 
     std::vector<Combination> out;
     for (RankedNetwork& r : collector.result()) {
         Combination c;
-        c.network = std::move(r.node);
-        c.text = std::move(r.text);
+        c.network = t.node(r.key);
+        c.text = r.textOf();
         c.parts = r.sizes.parts;
         c.distinct = r.sizes.distinct;
         c.value = r.value;
@@ -752,7 +818,7 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
     Bound<TokenPair> bound(top);
     FirstPass<TokenPair, Bound<TokenPair>> first{bound, goal};
     Search<TokenPair, decltype(first)> search1{goal, inner, first};
-    divideForms(t, k, inner, search1);
+    divideForms(t, firstParts(t.maxParts), k, inner, search1);
 
     auto rank = [&](const TokenPair& key) -> std::optional<RankedDivider> {
         RankedDivider r;
@@ -766,11 +832,14 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
         const Fraction up = r.total / o.total;
         r.closeness = up >= 1 ? up : Fraction(1 / up);
         r.sizes = sizesOf(key.first, &key.second);
-        r.r1 = t.node(key.first);
-        r.r2 = t.node(key.second);
-        r.r1Text = networkText(r.r1, t.parts);
-        r.r2Text = networkText(r.r2, t.parts);
+        r.tables = &t;
         return r;
+    };
+    auto objective = [&](const TokenPair& key) -> std::optional<Fraction> {
+        const Fraction v1 = t.value(key.first), v2 = t.value(key.second);
+        const Fraction total = v1 + v2;
+        if (total < o.totalMin || total > o.totalMax) return std::nullopt;
+        return ratioOf(v1, v2, o.load);
     };
     std::optional<Fraction> tau;
     if (bound.full())
@@ -778,10 +847,11 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
             const Fraction err = abs(ratioOf(t.value(key.first), t.value(key.second), o.load) - target);
             if (!tau || err > *tau) tau = err;
         }
-    Collector<TokenPair, RankedDivider, decltype(rank)> collector(top, target, tau, rank);
+    Collector<TokenPair, RankedDivider, decltype(rank), decltype(objective)> collector(top, target, tau, rank,
+                                                                                        objective);
     SecondPass<TokenPair, decltype(collector)> second{collector, goal};
     Search<TokenPair, decltype(second)> search2{goal, outer, second};
-    divideForms(t, k, outer, search2);
+    divideForms(t, t.maxParts, k, outer, search2);
 
     std::vector<Division> out;
     for (RankedDivider& r : collector.result()) {
@@ -791,17 +861,17 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
         d.ratio = r.ratio;
         d.error = (r.ratio - target) / target;
         d.total = r.total;
+        d.r1 = t.node(r.key.first);
+        d.r2 = t.node(r.key.second);
         if (o.tolerance) {
             // Every part of a leg off the same way moves the leg by the same
             // factor; the ratio is lowest with R2 low and R1 high.
             const Fraction low = 1 - *o.tolerance, high = 1 + *o.tolerance;
-            d.ratioMin = ratioOf(r.r1.value * high, r.r2.value * low, o.load);
-            d.ratioMax = ratioOf(r.r1.value * low, r.r2.value * high, o.load);
+            d.ratioMin = ratioOf(d.r1.value * high, d.r2.value * low, o.load);
+            d.ratioMax = ratioOf(d.r1.value * low, d.r2.value * high, o.load);
         }
-        d.r1 = std::move(r.r1);
-        d.r2 = std::move(r.r2);
-        d.r1Text = std::move(r.r1Text);
-        d.r2Text = std::move(r.r2Text);
+        d.r1Text = r.textsOf().first;
+        d.r2Text = r.textsOf().second;
         out.push_back(std::move(d));
     }
     return out;

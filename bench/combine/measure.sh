@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Time and peak memory of ringcode combine and divide on one core, the whole
+# process, release build: each figure is the best wall time of RUNS runs
+# (default 5) and the largest peak resident set seen, against its target.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+source scripts/packages.sh
+ensure_packages "${velbrin_build_packages[@]}" libbenchmark-dev time
+runs=${RUNS:-5}
+
+configure_preset release
+cmake --build --preset release -j "$(nproc)" --target ringcode >/dev/null
+ringcode=$root/build/release/cli/ringcode
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# 1000 targets spread over the default range, 1 ohm to 10 Mohm.
+python3 -c '
+for i in range(1000):
+    print("%.4f" % float("%.5g" % 10 ** (7 * i / 1000)))' >"$work/targets.txt"
+
+# measure LABEL TARGET_MS TARGET_MIB ARGS...
+measure() {
+    local label=$1 target_ms=$2 target_mib=$3 best="" peak=0 i wall kib
+    shift 3
+    for ((i = 0; i < runs; i++)); do
+        taskset -c 0 /usr/bin/time -f '%e %M' -o "$work/time" "$ringcode" "$@" \
+            <"$work/targets.txt" >/dev/null 2>&1 || true
+        read -r wall kib < <(tail -n 1 "$work/time")
+        if [ -z "$best" ] || awk "BEGIN { exit !($wall < $best) }"; then best=$wall; fi
+        [ "$kib" -gt "$peak" ] && peak=$kib
+    done
+    local ms=$(awk "BEGIN { printf \"%d\", $best * 1000 }") mib=$(awk "BEGIN { printf \"%.1f\", $peak / 1024 }")
+    local verdict=met
+    [ "$ms" -ge "$target_ms" ] && verdict=MISSED
+    [ -n "$target_mib" ] && awk "BEGIN { exit !($mib > $target_mib) }" && verdict=MISSED
+    printf '%-46s %7s ms %8s MiB   target < %s ms%s  %s\n' "$label" "$ms" "$mib" "$target_ms" \
+        "${target_mib:+, <= $target_mib MiB}" "$verdict"
+}
+
+echo "best of $runs runs, one core (taskset -c 0); /usr/bin/time counts in 10 ms steps"
+measure "combine --parts 3 --series E24 3141.59" 50 "" combine --parts 3 --series E24 3141.59
+measure "combine --parts 3 --series E96 3141.59" 50 "" combine --parts 3 --series E96 3141.59
+measure "combine --parts 3 --series E192 3141.59" 150 "" combine --parts 3 --series E192 3141.59
+measure "combine --parts 4 --series E24 3141.59" 100 "" combine --parts 4 --series E24 3141.59
+measure "combine --parts 4 --series E96 3141.59" 750 "" combine --parts 4 --series E96 3141.59
+measure "combine --parts 4 --series E192 3141.59" 3000 128 combine --parts 4 --series E192 3141.59
+measure "combine --parts 4 --series E192 --capacitor 7n5" 3000 128 combine --parts 4 --series E192 --capacitor 7n5
+measure "divide --parts 3 --series E192 0.24" 150 "" divide --parts 3 --series E192 0.24
+measure "divide --parts 3 --series E192 --vin 12 3V3" 150 "" divide --parts 3 --series E192 --vin 12 3V3
+measure "divide --parts 4 --series E96 0.24" 1000 "" divide --parts 4 --series E96 0.24
+measure "1000 targets: combine --parts 3 --series E24 -" 2000 "" combine --parts 3 --series E24 -
