@@ -1,91 +1,26 @@
 #include "cli/network_printing.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "cli/json.h"
 
 namespace ringcode::cli {
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
-
-std::string_view unitSymbol(Unit unit) { return unit == Unit::ohm ? "\u03A9" : "F"; }
-
-// The bytes as valid UTF-8: a byte that starts no character becomes U+FFFD.
-std::string validUtf8(std::string_view text) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool good = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; good && k < length; ++k)
-            good = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (good && length > 1) {
-            // No overlong forms, surrogates or values past U+10FFFF.
-            const auto c1 = static_cast<unsigned char>(text[i + 1]);
-            if (length == 2) good = c >= 0xC2;
-            if (length == 3) good = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-            if (length == 4) good = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90) && c <= 0xF4;
-        }
-        if (good) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += "\uFFFD";
-            ++i;
-        }
-    }
-    return out;
-}
-
-void key(Writer& w, std::string_view name) { w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size())); }
-void string(Writer& w, std::string_view text) {
-    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
-
-void value(Writer& w, const Decimal& amount, Unit unit) {
-    const Decimal d = normalized(amount);
-    w.StartObject();
-    key(w, "significand");
-    w.Int64(d.significand);
-    key(w, "exponent");
-    w.Int(d.exponent);
-    key(w, "unit");
-    string(w, unitSymbol(unit));
-    w.EndObject();
-}
-
 // {"fraction": "P/Q", "decimal": "…", "unit": …}
-void exact(Writer& w, const Fraction& q, std::string_view unit = {}) {
-    w.StartObject();
-    key(w, "fraction");
-    string(w, fractionText(q));
-    key(w, "decimal");
-    string(w, significantText(q));
-    if (!unit.empty()) {
-        key(w, "unit");
-        string(w, unit);
-    }
-    w.EndObject();
+void exact(JsonLine& line, std::string_view name, const Fraction& q, std::string_view unit = {}) {
+    line.key(name).beginObject().field("fraction", fractionText(q)).field("decimal", significantText(q));
+    if (!unit.empty()) line.field("unit", unit);
+    line.endObject();
 }
 
-void tree(Writer& w, const Node& node, const PartSet& parts) {
+void tree(JsonLine& line, const Node& node, const PartSet& parts) {
     if (node.isPart) {
-        value(w, parts.values[node.part], parts.unit);
+        line.value({parts.values[node.part], parts.unit});
         return;
     }
-    w.StartObject();
-    key(w, node.joining == Joining::series ? "series" : "parallel");
-    w.StartArray();
-    for (const Node& member : node.members) tree(w, member, parts);
-    w.EndArray();
-    w.EndObject();
-}
-
-void endLine(std::string& out, const rapidjson::StringBuffer& buffer) {
-    out.append(buffer.GetString(), buffer.GetSize());
-    out += '\n';
+    line.beginObject().key(node.joining == Joining::series ? "series" : "parallel").beginArray();
+    for (const Node& member : node.members) tree(line, member, parts);
+    line.endArray().endObject();
 }
 
 // The network with plain decimals for its parts: "6800 + 2200".
@@ -162,36 +97,17 @@ void printCombinations(std::string& out, Format format, std::string_view input, 
         return;
     }
     case Format::json: {
-        rapidjson::StringBuffer buffer;
-        Writer w(buffer);
-        w.StartObject();
-        key(w, "input");
-        string(w, validUtf8(input));
-        key(w, "target");
-        value(w, target.amount, target.unit);
-        key(w, "results");
-        w.StartArray();
+        JsonLine line(out);
+        line.field("input", input).field("target", target).key("results").beginArray();
         for (const Combination& c : found) {
-            w.StartObject();
-            key(w, "network");
-            string(w, c.text);
-            key(w, "tree");
-            tree(w, c.network, parts);
-            key(w, "parts");
-            w.Int(c.parts);
-            key(w, "distinct");
-            w.Int(c.distinct);
-            key(w, "value");
-            exact(w, c.value, unitSymbol(parts.unit));
-            key(w, "error");
-            exact(w, c.error);
-            key(w, "error_ppm");
-            string(w, ppm(c.error));
-            w.EndObject();
+            line.beginObject().field("network", c.text).key("tree");
+            tree(line, c.network, parts);
+            line.field("parts", c.parts).field("distinct", c.distinct);
+            exact(line, "value", c.value, unitSymbol(parts.unit));
+            exact(line, "error", c.error);
+            line.field("error_ppm", ppm(c.error)).endObject();
         }
-        w.EndArray();
-        w.EndObject();
-        endLine(out, buffer);
+        line.endArray();
         return;
     }
     }
@@ -232,69 +148,43 @@ void printDivisions(std::string& out, Format format, std::string_view input, con
         return;
     }
     case Format::json: {
-        rapidjson::StringBuffer buffer;
-        Writer w(buffer);
-        w.StartObject();
-        key(w, "input");
-        string(w, validUtf8(input));
-        key(w, "ratio");
-        exact(w, target.ratio);
+        JsonLine line(out);
+        line.field("input", input);
+        exact(line, "ratio", target.ratio);
         if (vin) {
-            key(w, "vin");
-            exact(w, *vin, "V");
-            key(w, "vout");
-            exact(w, target.ratio * *vin, "V");
+            exact(line, "vin", *vin, "V");
+            exact(line, "vout", target.ratio * *vin, "V");
         }
-        key(w, "results");
-        w.StartArray();
+        line.key("results").beginArray();
         for (const Division& d : found) {
-            w.StartObject();
+            line.beginObject();
             const auto leg = [&](std::string_view name, const Node& node, const std::string& text) {
-                key(w, name);
-                w.StartObject();
-                key(w, "network");
-                string(w, text);
-                key(w, "tree");
-                tree(w, node, parts);
-                key(w, "value");
-                exact(w, node.value, unitSymbol(Unit::ohm));
-                w.EndObject();
+                line.key(name).beginObject().field("network", text).key("tree");
+                tree(line, node, parts);
+                exact(line, "value", node.value, unitSymbol(Unit::ohm));
+                line.endObject();
             };
             leg("r1", d.r1, d.r1Text);
             leg("r2", d.r2, d.r2Text);
-            key(w, "parts");
-            w.Int(d.parts);
-            key(w, "distinct");
-            w.Int(d.distinct);
-            key(w, "ratio");
-            exact(w, d.ratio);
-            key(w, "error");
-            exact(w, d.error);
-            key(w, "error_ppm");
-            string(w, ppm(d.error));
-            key(w, "total");
-            exact(w, d.total, unitSymbol(Unit::ohm));
+            line.field("parts", d.parts).field("distinct", d.distinct);
+            exact(line, "ratio", d.ratio);
+            exact(line, "error", d.error);
+            line.field("error_ppm", ppm(d.error));
+            exact(line, "total", d.total, unitSymbol(Unit::ohm));
             if (d.ratioMin) {
-                key(w, "ratio_min");
-                exact(w, *d.ratioMin);
-                key(w, "ratio_max");
-                exact(w, *d.ratioMax);
+                exact(line, "ratio_min", *d.ratioMin);
+                exact(line, "ratio_max", *d.ratioMax);
             }
             if (vin) {
-                key(w, "vout");
-                exact(w, d.ratio * *vin, "V");
+                exact(line, "vout", d.ratio * *vin, "V");
                 if (d.ratioMin) {
-                    key(w, "vout_min");
-                    exact(w, *d.ratioMin * *vin, "V");
-                    key(w, "vout_max");
-                    exact(w, *d.ratioMax * *vin, "V");
+                    exact(line, "vout_min", *d.ratioMin * *vin, "V");
+                    exact(line, "vout_max", *d.ratioMax * *vin, "V");
                 }
             }
-            w.EndObject();
+            line.endObject();
         }
-        w.EndArray();
-        w.EndObject();
-        endLine(out, buffer);
+        line.endArray();
         return;
     }
     }
