@@ -430,7 +430,8 @@ struct Search {
     void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
                     int parts) {
         if (lo >= hi || visit.closed(parts)) return;
-        const auto [low, high] = visit.bounds();
+        const std::pair<double, double> bounds = visit.bounds();
+        const double low = bounds.first, high = bounds.second;
         auto outside = [&](std::size_t from, std::size_t to) {
             const double x = f(list.items[from].key), y = f(list.items[to - 1].key);
             return low > std::max(x, y) || high < std::min(x, y);
@@ -646,7 +647,8 @@ void divideForms(const Tables& t, int most, const Ratio& k, const Window& window
                     if (from >= m) break;
                     const double vb = v[b], leg = joined(j, vb, list.items[from].key);
                     if (!fits(fixed + leg)) break;
-                    const auto [low, high] = search.bounds();
+                    const std::pair<double, double> bounds = search.bounds();
+                    const double low = bounds.first, high = bounds.second;
                     const bool asR2 = !(k(fixed, leg) > high), asR1 = !(k(leg, fixed) < low);
                     if (!asR2 && !asR1) break;
                     if (asR2)

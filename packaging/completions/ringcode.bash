@@ -11,7 +11,7 @@ _ringcode() {
         cword=$COMP_CWORD
     fi
 
-    local commands="read find decode value encode nearest series"
+    local commands="read find decode value encode nearest series combine divide"
     local colours="black brown red orange yellow green blue violet gray grey white gold silver"
     local series="E3 E6 E12 E24 E48 E96 E192"
 
@@ -27,6 +27,15 @@ _ringcode() {
     --multiplier) mapfile -t COMPREPLY < <(compgen -W "ohm kohm mohm" -- "$cur"); return ;;
     --series) mapfile -t COMPREPLY < <(compgen -W "$series" -- "$cur"); return ;;
     --tolerance) mapfile -t COMPREPLY < <(compgen -W "0.01 0.02 0.05 0.1 0.25 0.5 1 2 5 10" -- "$cur"); return ;;
+    --parts)
+        if [[ ${words[1]} == divide ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "2 3 4" -- "$cur")
+        else
+            mapfile -t COMPREPLY < <(compgen -W "1 2 3 4" -- "$cur")
+        fi
+        return ;;
+    --stock) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+    --top | --min | --max | --exclude | --total | --total-min | --total-max | --load | --vin) return ;;
     --tcr) mapfile -t COMPREPLY < <(compgen -W "1 5 10 15 20 25 50 100 250" -- "$cur"); return ;;
     esac
 
@@ -39,6 +48,8 @@ _ringcode() {
     encode) options="--bands --tolerance --tcr --capacitor --format --help"; words_left="-" ;;
     nearest) options="--series --capacitor --format --help"; words_left="-" ;;
     series) options="--format --help"; words_left="$series -" ;;
+    combine) options="--series --stock --min --max --exclude --parts --top --capacitor --format --help"; words_left="-" ;;
+    divide) options="--series --stock --min --max --exclude --parts --top --total --total-min --total-max --load --tolerance --vin --format --help"; words_left="-" ;;
     *) return ;;
     esac
     if [[ $cur == -* ]]; then

@@ -29,6 +29,11 @@ bash_completes "ringcode decode --format " "text tsv json"
 bash_completes "ringcode nearest --series E1" "E12 E192"
 bash_completes "ringcode read ye" "yellow"
 bash_completes "ringcode decode --f" "--format"
+bash_completes "ringcode com" "combine"
+bash_completes "ringcode combine --series E1" "E12 E192"
+bash_completes "ringcode combine --parts " "1 2 3 4"
+bash_completes "ringcode divide --parts " "2 3 4"
+bash_completes "ringcode divide --total-m" "--total-min --total-max"
 
 fish_completes() {
     local line=$1 expected=$2 got
@@ -42,6 +47,9 @@ fish_completes() {
 fish_completes "ringcode enc" "encode"
 fish_completes "ringcode encode --bands " "3 4 5 6"
 fish_completes "ringcode nearest --series E1" "E12 E192"
+fish_completes "ringcode div" "divide"
+fish_completes "ringcode combine --series E1" "E12 E192"
+fish_completes "ringcode divide --parts " "2 3 4"
 
 if ! zsh -n "$share/zsh/vendor-completions/_ringcode"; then
     echo "zsh cannot parse _ringcode"
