@@ -107,20 +107,39 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// Digits with at most one '.' or ',', as many as given: a ratio may be
+// written to any precision.
+std::optional<Fraction> exactNumber(std::string_view text) {
+    if (text.empty() || text.size() > 1000) return std::nullopt;
+    std::string digits;
+    long places = 0;
+    bool separator = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            if (separator) ++places;
+        } else if ((c == '.' || c == ',') && !separator) {
+            separator = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits.empty()) return std::nullopt;
+    Fraction q(mpz_class(digits, 10), power10(static_cast<unsigned long>(places)));
+    q.canonicalize();
+    return q;
+}
+
 }  // namespace
 
 std::optional<Fraction> parseRatio(std::string_view text) {
     text = trimmed(text);
     const std::size_t slash = text.find('/');
-    if (slash == std::string_view::npos) {
-        const std::optional<Decimal> d = parseDecimal(text);
-        if (!d) return std::nullopt;
-        return fractionOf(*d);
-    }
-    const std::optional<Decimal> p = parseDecimal(trimmed(text.substr(0, slash)));
-    const std::optional<Decimal> q = parseDecimal(trimmed(text.substr(slash + 1)));
-    if (!p || !q || q->significand == 0) return std::nullopt;
-    return Fraction(fractionOf(*p) / fractionOf(*q));
+    if (slash == std::string_view::npos) return exactNumber(text);
+    const std::optional<Fraction> p = exactNumber(trimmed(text.substr(0, slash)));
+    const std::optional<Fraction> q = exactNumber(trimmed(text.substr(slash + 1)));
+    if (!p || !q || *q == 0) return std::nullopt;
+    return Fraction(*p / *q);
 }
 
 std::optional<Fraction> parseVoltage(std::string_view text) {
