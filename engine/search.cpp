@@ -7,11 +7,15 @@
 // reciprocal sum. For each choice of outer parts a bisection finds where the
 // function crosses the target.
 //
-// Doubles only find candidates. A first pass keeps the best K distinct
-// networks found next to each crossing, which bounds the K-th best error; a
-// second pass collects every network within that bound plus a margin far
-// wider than any rounding of a few double operations, and exact rationals
-// rank what was collected.
+// Doubles only find candidates. A first pass, over networks of one part
+// fewer, keeps the best K distinct networks found next to each crossing; their
+// exact errors bound the K-th best. A second pass collects every network
+// whose value lies within that bound of the target, the ends widened by a
+// margin far wider than the rounding of a few double operations, and exact
+// rationals rank what was collected. Every so often the best K so far are
+// ranked exactly and the bound narrows to the K-th of them: no network that
+// could rank among the first K is ever left out, so the answer is what an
+// exhaustive exact search gives.
 #include "engine/networks.h"
 
 #include <algorithm>
