@@ -14,7 +14,8 @@ void addPartOptions(CLI::App* command, PartOptions& options, int fewestParts, in
     command->add_option("--stock", options.stock, "A file of the values on hand, one a line");
     command->add_option("--min", options.min, "The smallest series value (default 1 ohm, 1 pF)");
     command->add_option("--max", options.max, "The largest series value (default 10 Mohm, 1000 uF)");
-    command->add_option("--exclude", options.exclude, "A value not to use (repeatable)");
+    command->add_option("--exclude", options.exclude, "A value not to use (repeat the option for more)")
+        ->allow_extra_args(false);
     command->add_option("--parts", options.parts,
                         "At most this many parts, " + std::to_string(fewestParts) + " to 4 (default " +
                             std::to_string(defaultParts) + ")")

@@ -43,6 +43,12 @@ std::vector<std::string> textLines(const std::string& out) {
     return lines;
 }
 
+std::string firstLine(const Outcome& outcome) {
+    EXPECT_EQ(outcome.status, ok) << outcome.err;
+    const std::vector<std::string> lines = textLines(outcome.out);
+    return lines.empty() ? std::string() : lines.front();
+}
+
 Json only(const Outcome& outcome) {
     EXPECT_EQ(outcome.status, ok) << outcome.err;
     const std::vector<Json> lines = jsonLines(outcome.out);
@@ -82,10 +88,12 @@ mpq_class treeValue(const Json& node, bool capacitor) {
 // ------------------------------------------------------------ worked examples
 
 TEST(Combine, WorkedExamples) {
-    EXPECT_EQ(textLines(run({"combine", "--series", "E6", "--parts", "2", "9k"}).out).front(),
-              "6,8 Ком + 2,2 Ком = 9 Ком, 0 ppm");
-    EXPECT_EQ(textLines(run({"combine", "--series", "E24", "--parts", "2", "--exclude", "1k", "1k"}).out).front(),
+    EXPECT_EQ(firstLine(run({"combine", "--series", "E6", "--parts", "2", "9k"})), "6,8 Ком + 2,2 Ком = 9 Ком, 0 ppm");
+    EXPECT_EQ(firstLine(run({"combine", "--series", "E24", "--parts", "2", "--exclude", "1k", "1k"})),
               "2 Ком ∥ 2 Ком = 1 Ком, 0 ppm");
+    // Each --exclude takes one value.
+    EXPECT_EQ(firstLine(run({"combine", "--series", "E24", "--parts", "2", "--exclude", "1k", "--exclude", "2k", "1k"})),
+              "11 Ком ∥ 1,1 Ком = 1 Ком, 0 ppm");  // the larger parts first
 
     struct Row {
         std::vector<std::string> args;
@@ -449,11 +457,11 @@ TEST(Networks, RefusalsAndUsageErrors) {
 TEST(Networks, ATargetOutOfReachIsAnsweredWithAWarning) {
     const Outcome high = run({"combine", "--series", "E6", "--min", "1k", "--max", "10k", "--parts", "2", "1M"});
     EXPECT_EQ(high.status, ok);
-    EXPECT_EQ(textLines(high.out).front(), "10 Ком + 10 Ком = 20 Ком, −980000 ppm");
+    EXPECT_EQ(firstLine(high), "10 Ком + 10 Ком = 20 Ком, −980000 ppm");
     EXPECT_NE(high.err.find("warning"), std::string::npos) << high.err;
     EXPECT_NE(high.err.find("−980000 ppm"), std::string::npos) << high.err;
     const Outcome low = run({"combine", "--series", "E6", "--min", "1k", "--max", "10k", "--parts", "2", "100"});
-    EXPECT_EQ(textLines(low.out).front(), "1 Ком ∥ 1 Ком = 500 ом, +4000000 ppm");
+    EXPECT_EQ(firstLine(low), "1 Ком ∥ 1 Ком = 500 ом, +4000000 ppm");
     EXPECT_NE(low.err.find("below"), std::string::npos) << low.err;
     EXPECT_EQ(run({"combine", "--series", "E6", "--parts", "2", "1k"}).err, "");
 }
