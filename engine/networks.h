@@ -3,7 +3,8 @@
 // doubles only point the search at candidates, exact arithmetic ranks them.
 #pragma once
 
-#include "engine/marking.h"
+// The engine's types (Decimal, Result, Kind, Value) come through its one header.
+#include "engine/ringcode.h"
 
 #include <gmpxx.h>
 
