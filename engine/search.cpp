@@ -505,7 +505,7 @@ constexpr auto noTotal = [](double) { return 0.0; };
 // The first pass looks at networks of one part fewer: that bounds the error
 // well enough, at a fraction of the cost, and the second pass narrows the
 // bound as it ranks what it collects.
-int firstParts(int maxParts) { return std::max(2, maxParts - 1); }
+int firstParts(int maxParts) { return std::min(maxParts, std::max(2, maxParts - 1)); }
 
 // Every form of network of up to maxParts parts, as outer parts and a list.
 template <class S>

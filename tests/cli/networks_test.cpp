@@ -244,6 +244,7 @@ const std::vector<SmallSet> smallSets = {
     {"E12", &e12, "10", "820", 0, 2, false, 3},     // 24 values
     {"E3", &e3, "1n", "470n", -10, 3, true, 4},     // capacitors, 9 values
     {"E12", &e12, "100p", "8n2", -11, 2, true, 2},  // 24 values
+    {"E6", &e6, "10", "680", 0, 2, false, 1},       // single parts, 12 values
 };
 
 std::vector<mpq_class> valuesOf(const SmallSet& set) {
