@@ -251,48 +251,80 @@ std::vector<mpq_class> valuesOf(const SmallSet& set) {
     return seriesValues(*set.decade, set.firstPower, set.decades, 0);
 }
 
+mpq_class frac(long p, long q) {
+    mpq_class r(p, q);
+    r.canonicalize();
+    return r;
+}
+
+// A stock list in a file of its own, gone with the test.
+struct StockFile {
+    std::string path;
+    explicit StockFile(const std::string& text) {
+        char name[] = "/tmp/ringcode-stock-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) close(fd);
+        path = name;
+        std::ofstream(path) << text;
+    }
+    ~StockFile() { std::remove(path.c_str()); }
+};
+
+// The first `top` of combine's answer against the enumerated networks:
+// the same keys rank by rank, each tree worth its value, none twice.
+void expectRanking(std::vector<std::string> args, const std::vector<mpq_class>& values, int parts, bool capacitor,
+                   const std::vector<std::string>& targets) {
+    const auto byCount = everyNetwork(values, parts);
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(::testing::PrintToString(args) + " " + target);
+        std::vector<std::string> asked = args;
+        asked.insert(asked.end(), {"--parts", std::to_string(parts), "--top", "12", "--format", "json", target});
+        if (capacitor) asked.push_back("--capacitor");
+        const Json answer = only(run(asked));
+        const mpq_class goal = partValue(answer["target"]);
+
+        using Key = std::tuple<mpq_class, int, int>;
+        std::vector<Key> expected;
+        for (const auto& nets : byCount)
+            for (const Net& n : nets)
+                expected.emplace_back(abs(n.value - goal), static_cast<int>(n.parts.size()), distinct(n.parts));
+        std::sort(expected.begin(), expected.end());
+        const Json& results = answer["results"];
+        ASSERT_EQ(results.size(), std::min<std::size_t>(12, expected.size()));
+        std::vector<std::string> seen;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const Json& r = results[i];
+            const mpq_class value = fraction(r["value"]);
+            EXPECT_EQ(treeValue(r["tree"], capacitor), value) << r;
+            EXPECT_EQ(fraction(r["error"]), mpq_class((value - goal) / goal)) << r;
+            const Key got{abs(value - goal), r["parts"].get<int>(), r["distinct"].get<int>()};
+            EXPECT_EQ(got, expected[i]) << "rank " << i + 1 << ": " << r;
+            seen.push_back(r["network"]);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a network listed twice";
+    }
+}
+
 TEST(Combine, RankingAgreesWithEveryNetworkEnumerated) {
     for (const SmallSet& set : smallSets) {
-        const std::vector<mpq_class> values = valuesOf(set);
-        const auto byCount = everyNetwork(values, set.parts);
         // Targets: near the ends, between values, and ones some network hits.
-        std::vector<std::string> targets;
-        if (set.capacitor) targets = {"1n", "3n14", "7n5", "12n", "50p", "99n"};
-        else targets = {"3141.59", "33.3", "1k", "7.77", "12345", "500"};
-        for (const std::string& target : targets) {
-            SCOPED_TRACE(set.series + " " + set.min + "-" + set.max + " parts " + std::to_string(set.parts) + " " +
-                         target);
-            std::vector<std::string> args{"combine", "--series", set.series, "--min",    set.min,    "--max",
-                                          set.max,   "--parts",  std::to_string(set.parts), "--top", "12",
-                                          "--format", "json",    target};
-            if (set.capacitor) args.push_back("--capacitor");
-            const Json answer = only(run(args));
-            const mpq_class goal = partValue(answer["target"]);
-
-            using Key = std::tuple<mpq_class, int, int>;
-            std::vector<Key> expected;
-            for (const auto& nets : byCount)
-                for (const Net& n : nets) {
-                    const mpq_class err = abs(n.value - goal);
-                    expected.emplace_back(err, static_cast<int>(n.parts.size()), distinct(n.parts));
-                }
-            std::sort(expected.begin(), expected.end());
-            const Json& results = answer["results"];
-            ASSERT_EQ(results.size(), std::min<std::size_t>(12, expected.size()));
-            std::vector<std::string> seen;
-            for (std::size_t i = 0; i < results.size(); ++i) {
-                const Json& r = results[i];
-                const mpq_class value = fraction(r["value"]);
-                EXPECT_EQ(treeValue(r["tree"], set.capacitor), value) << r;
-                EXPECT_EQ(fraction(r["error"]), mpq_class((value - goal) / goal)) << r;
-                const Key got{abs(value - goal), r["parts"].get<int>(), r["distinct"].get<int>()};
-                EXPECT_EQ(got, expected[i]) << "rank " << i + 1 << ": " << r;
-                seen.push_back(r["network"]);
-            }
-            std::sort(seen.begin(), seen.end());
-            EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a network listed twice";
-        }
+        const std::vector<std::string> targets =
+            set.capacitor ? std::vector<std::string>{"1n", "3n14", "7n5", "12n", "50p", "99n"}
+                          : std::vector<std::string>{"3141.59", "33.3", "1k", "7.77", "12345", "500"};
+        expectRanking({"combine", "--series", set.series, "--min", set.min, "--max", set.max}, valuesOf(set),
+                      set.parts, set.capacitor, targets);
     }
+}
+
+TEST(Combine, RankingFromAStockListAgreesWithEveryNetworkEnumerated) {
+    // Values of no series, one listed twice, with a comment and a blank line.
+    const StockFile stock("# odd values\n1\n3\n7.5\n50\n\n120\n1k5\n1500\n4k7\n0.33\n");
+    const std::vector<mpq_class> values = {mpq_class(33, 100), 1, 3, mpq_class(15, 2), 50, 120, 1500, 4700};
+    for (int parts = 2; parts <= 4; ++parts)
+        expectRanking({"combine", "--stock", stock.path}, values, parts, false,
+                      {"1", "2.5", "100", "1234.5", "0.1", "30k", "77"});
 }
 
 TEST(Divide, RankingAgreesWithEveryDividerEnumerated) {
@@ -360,26 +392,6 @@ TEST(Divide, RankingAgreesWithEveryDividerEnumerated) {
         }
     }
 }
-
-mpq_class frac(long p, long q) {
-    mpq_class r(p, q);
-    r.canonicalize();
-    return r;
-}
-
-// A stock list in a file of its own, gone with the test.
-struct StockFile {
-    std::string path;
-    explicit StockFile(const std::string& text) {
-        char name[] = "/tmp/ringcode-stock-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        if (fd >= 0) close(fd);
-        path = name;
-        std::ofstream(path) << text;
-    }
-    ~StockFile() { std::remove(path.c_str()); }
-};
 
 TEST(Divide, ToleranceGivesTheWorstCases) {
     // 1 % on 9,1 Ком over 3 Ком from 12 V: lowest 2,97 / (2,97 + 9,191).
