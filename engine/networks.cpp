@@ -210,8 +210,8 @@ std::optional<Decimal> exactDecimal(const Fraction& q) {
 }
 
 std::size_t partLimit(int maxParts) {
-    // Networks of 3 and 4 parts search tables of every pair: their time and
-    // memory grow with the square of the count.
+    // The 3- and 4-part searches take time, and the 4-part one memory (its
+    // tables of every pair), that grow with the square of the count.
     switch (maxParts) {
     case 3: return 3000;
     case 4: return 2000;
