@@ -421,7 +421,7 @@ struct Window {
     double low = 0, high = infinity;
 };
 
-template <class Key, class Visit>
+template <class Visit>
 struct Search {
     double target;
     const Window& window;
@@ -453,7 +453,7 @@ struct Search {
     }
 };
 
-template <class Key, class BoundT>
+template <class BoundT>
 struct FirstPass {
     BoundT& bound;
     double target;
@@ -474,7 +474,7 @@ struct FirstPass {
     }
 };
 
-template <class Key, class CollectorT>
+template <class CollectorT>
 struct SecondPass {
     CollectorT& collector;
     double target;
@@ -754,8 +754,8 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
     const Window none;
 
     Bound<Tokens> bound(top);
-    FirstPass<Tokens, Bound<Tokens>> first{bound, goal};
-    Search<Tokens, decltype(first)> search1{goal, none, first};
+    FirstPass<Bound<Tokens>> first{bound, goal};
+    Search<decltype(first)> search1{goal, none, first};
     combineForms(t, firstParts(t.maxParts), search1);
 
     auto rank = [&](const Tokens& key) -> std::optional<RankedNetwork> {
@@ -776,8 +776,8 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
             if (!tau || err > *tau) tau = err;
         }
     Collector<Tokens, RankedNetwork, decltype(rank), decltype(objective)> collector(top, target, tau, rank, objective);
-    SecondPass<Tokens, decltype(collector)> second{collector, goal};
-    Search<Tokens, decltype(second)> search2{goal, none, second};
+    SecondPass<decltype(collector)> second{collector, goal};
+    Search<decltype(second)> search2{goal, none, second};
     combineForms(t, t.maxParts, search2);
 
     std::vector<Combination> out;
@@ -822,8 +822,8 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
     const Window outer{true, zmin * (1 - margin), zmax * (1 + margin)};
 
     Bound<TokenPair> bound(top);
-    FirstPass<TokenPair, Bound<TokenPair>> first{bound, goal};
-    Search<TokenPair, decltype(first)> search1{goal, inner, first};
+    FirstPass<Bound<TokenPair>> first{bound, goal};
+    Search<decltype(first)> search1{goal, inner, first};
     divideForms(t, firstParts(t.maxParts), k, inner, search1);
 
     auto rank = [&](const TokenPair& key) -> std::optional<RankedDivider> {
@@ -855,8 +855,8 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
         }
     Collector<TokenPair, RankedDivider, decltype(rank), decltype(objective)> collector(top, target, tau, rank,
                                                                                         objective);
-    SecondPass<TokenPair, decltype(collector)> second{collector, goal};
-    Search<TokenPair, decltype(second)> search2{goal, outer, second};
+    SecondPass<decltype(collector)> second{collector, goal};
+    Search<decltype(second)> search2{goal, outer, second};
     divideForms(t, t.maxParts, k, outer, search2);
 
     std::vector<Division> out;
