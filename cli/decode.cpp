@@ -19,7 +19,8 @@ Answer decodeLine(std::string_view line, std::string& out, Format format) {
             ++i;
             continue;
         }
-        const std::size_t end = std::min(line.find_first_of(" \t", i), line.size());
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
         if (count < words.size()) words[count] = line.substr(i, end - i);
         ++count;
         i = end;

@@ -2,6 +2,7 @@
 
 #include "cli/printing.h"
 
+#include <array>
 #include <cassert>
 
 namespace ringcode::cli {
@@ -39,6 +40,13 @@ std::size_t sequenceAt(std::string_view bytes, std::size_t i, std::size_t& end) 
     }
     return length;
 }
+
+// The bytes JSON takes into a string as they are: printable ASCII but '"' and '\\'.
+constexpr auto plainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
 
 }  // namespace
 
@@ -97,13 +105,7 @@ void JsonLine::write(std::string_view text) {
     // Most strings are printable ASCII, which JSON takes as it is: the writer
     // only places them, and they are copied whole rather than a byte at a time.
     bool plain = true;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') {
-            plain = false;
-            break;
-        }
-    }
+    for (const char c : text) plain &= plainBytes[static_cast<unsigned char>(c)];
     if (plain) {
         writer_.RawValue("", 0, rapidjson::kStringType);
         char* to = text_.Push(text.size() + 2);

@@ -24,7 +24,9 @@ void appendFields(std::string& out, std::initializer_list<std::string_view> fiel
     out += '\n';
 }
 
-std::string optionalText(const std::optional<Decimal>& d) { return d ? decimalText(*d) : std::string(); }
+void appendOptional(std::string& out, const std::optional<Decimal>& d) {
+    if (d) appendDecimalText(out, *d);
+}
 
 std::string optionalNumber(const std::optional<std::int16_t>& n) {
     return n ? std::to_string(*n) : std::string();
@@ -34,7 +36,7 @@ std::string optionalNumber(const std::optional<std::int16_t>& n) {
 void appendTolerance(std::string& out, const std::optional<Decimal>& percent) {
     if (!percent) return;
     out += " \u00B1";
-    out += decimalText(*percent, ',');
+    appendDecimalText(out, *percent, ',');
     out += " %";
 }
 
@@ -65,7 +67,7 @@ void printDecoded(std::string& out, Format format, std::string_view input, const
     const Part& part = decoded.part;
     switch (format) {
     case Format::text:
-        out += valueText(part.value);
+        appendValueText(out, part.value);
         if (!part.tolerancePercent) out += " (zero-ohm link)";
         appendTolerance(out, part.tolerancePercent);
         if (part.tcrPpmPerK) {
@@ -79,19 +81,27 @@ void printDecoded(std::string& out, Format format, std::string_view input, const
         }
         if (decoded.reversed) {
             out += "; reversed ";
-            out += valueText(decoded.reversed->value);
+            appendValueText(out, decoded.reversed->value);
             appendTolerance(out, decoded.reversed->tolerancePercent);
         }
         out += '\n';
         return;
     case Format::tsv: {
-        std::string series;
-        appendSeriesNames(series, decoded.series, ' ');
-        const std::optional<Part>& reversed = decoded.reversed;
-        appendFields(out, {decimalText(part.value.amount), unitSymbol(part.value.unit),
-                           optionalText(part.tolerancePercent), optionalNumber(part.tcrPpmPerK), series,
-                           reversed ? decimalText(reversed->value.amount) : std::string(),
-                           reversed ? optionalText(reversed->tolerancePercent) : std::string()});
+        // The fields as appendFields joins them, written in place: this is a batch's hot path.
+        appendDecimalText(out, part.value.amount);
+        out += '\t';
+        out += unitSymbol(part.value.unit);
+        out += '\t';
+        appendOptional(out, part.tolerancePercent);
+        out += '\t';
+        if (part.tcrPpmPerK) appendNumber(out, *part.tcrPpmPerK);
+        out += '\t';
+        appendSeriesNames(out, decoded.series, ' ');
+        out += '\t';
+        if (decoded.reversed) appendDecimalText(out, decoded.reversed->value.amount);
+        out += '\t';
+        if (decoded.reversed) appendOptional(out, decoded.reversed->tolerancePercent);
+        out += '\n';
         return;
     }
     case Format::json: {
@@ -127,11 +137,11 @@ void printMarking(std::string& out, Format format, std::string_view input, const
             first = false;
             out += schemeName(r.scheme);
             out += ": ";
-            out += valueText(r.value);
+            appendValueText(out, r.value);
             appendTolerance(out, marking.tolerancePercent);
             if (marking.voltage) {
                 out += ' ';
-                out += decimalText(*marking.voltage, ',');
+                appendDecimalText(out, *marking.voltage, ',');
                 out += " \u0412";
             }
         }
@@ -141,14 +151,14 @@ void printMarking(std::string& out, Format format, std::string_view input, const
     case Format::tsv:
         out += unitSymbol(marking.readings[0].value.unit);
         out += '\t';
-        out += optionalText(marking.tolerancePercent);
+        appendOptional(out, marking.tolerancePercent);
         out += '\t';
-        out += optionalText(marking.voltage);
+        appendOptional(out, marking.voltage);
         for (const SchemeReading& r : marking.found()) {
             out += '\t';
             out += schemeName(r.scheme);
             out += '\t';
-            out += decimalText(r.value.amount);
+            appendDecimalText(out, r.value.amount);
         }
         out += '\n';
         return;
@@ -173,7 +183,7 @@ void printEncoded(std::string& out, Format format, std::string_view input, const
     case Format::text:
         out += bandNames(encoded.used());
         out += "; ";
-        out += valueText(value);
+        appendValueText(out, value);
         appendTolerance(out, encoded.tolerancePercent);
         if (encoded.tcrPpmPerK) {
             out += ' ';
@@ -204,11 +214,11 @@ void printNearest(std::string& out, Format format, std::string_view input, const
     case Format::text:
         out += seriesName(series);
         out += ": ";
-        out += valueText(nearest.nearest);
+        appendValueText(out, nearest.nearest);
         out += " (below ";
-        out += valueText(nearest.below);
+        appendValueText(out, nearest.below);
         out += ", above ";
-        out += valueText(nearest.above);
+        appendValueText(out, nearest.above);
         out += ")\n";
         return;
     case Format::tsv:

@@ -50,12 +50,32 @@ constexpr Alias aliases[] = {
     {"розовый", Band::pink},
 };
 
-// Lower case for Latin and Cyrillic, ё folded into е; false when the word is
-// longer than any colour's name.
-bool folded(std::string_view word, std::array<char, 32>& buffer, std::size_t& length) {
-    length = 0;
+// A word as bandNamed compares it: lower case for Latin and Cyrillic, ё
+// folded into е. Its bytes are packed eight to an integer as they come, so
+// that words compare a word at a time and nothing is copied byte by byte.
+class Folded {
+public:
+    static constexpr std::size_t longest = 32;  // bytes; longer than any colour's name
+    using Packed = std::array<std::uint64_t, longest / 8>;
+
+    // False when the word is longer than that.
+    constexpr bool fold(std::string_view word);
+    constexpr std::size_t length() const { return length_; }
+    // The bytes, the first in the lowest bits, zeros after the last.
+    constexpr const Packed& packed() const { return packed_; }
+
+private:
+    constexpr void put(unsigned char byte) {
+        packed_[length_ / 8] |= std::uint64_t{byte} << (8 * (length_ % 8));
+        ++length_;
+    }
+    Packed packed_{};
+    std::size_t length_ = 0;
+};
+
+constexpr bool Folded::fold(std::string_view word) {
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (length + 2 > buffer.size()) return false;
+        if (length_ + 2 > longest) return false;
         auto c = static_cast<unsigned char>(word[i]);
         if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
         if ((c == 0xD0 || c == 0xD1) && i + 1 < word.size()) {
@@ -71,22 +91,80 @@ bool folded(std::string_view word, std::array<char, 32>& buffer, std::size_t& le
                 lead = 0xD0;
                 next = 0xB5;
             }
-            buffer[length++] = static_cast<char>(lead);
-            buffer[length++] = static_cast<char>(next);
+            put(static_cast<unsigned char>(lead));
+            put(next);
             ++i;
             continue;
         }
-        buffer[length++] = static_cast<char>(c);
+        put(c);
     }
     return true;
 }
 
-bool sameLetters(std::string_view lower, std::string_view upper) {
-    if (lower.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < lower.size(); ++i)
-        if (lower[i] != static_cast<char>(upper[i] - 'A' + 'a')) return false;
-    return true;
+// The two-letter codes as bandNamed compares them.
+constexpr auto iecLower = [] {
+    std::array<std::array<char, 2>, bandCount> codes{};
+    for (std::size_t i = 0; i < bandCount; ++i)
+        for (std::size_t k = 0; k < 2; ++k)
+            codes[i][k] = static_cast<char>(standards::colours[i].iec[k] - 'A' + 'a');
+    return codes;
+}();
+
+// Every word that names a colour: the table's names and codes, then the aliases.
+inline constexpr std::size_t namedCount = 2 * bandCount + std::size(aliases);
+
+constexpr auto named = [] {
+    std::array<Alias, namedCount> words{};
+    for (std::size_t i = 0; i < bandCount; ++i) {
+        words[i] = {standards::colours[i].name, standards::colours[i].band};
+        words[bandCount + i] = {std::string_view(iecLower[i].data(), 2), standards::colours[i].band};
+    }
+    for (std::size_t i = 0; i < std::size(aliases); ++i) words[2 * bandCount + i] = aliases[i];
+    return words;
+}();
+
+// The words by a hash of their length and first eight bytes, open
+// addressing: a word is found with one comparison, or a few where slots collide.
+inline constexpr int slotBits = 7;
+inline constexpr std::size_t slotCount = std::size_t{1} << slotBits;
+
+constexpr std::size_t slotOf(const Folded& word) {
+    return static_cast<std::size_t>(((word.packed()[0] ^ word.length()) * 0x9E3779B97F4A7C15U) >>
+                                    (64 - slotBits));
 }
+
+struct Slot {
+    Folded::Packed word{};
+    std::size_t length = 0;  // 0: the slot is empty
+    Band band = Band::black;
+};
+constexpr auto slots = [] {
+    std::array<Slot, slotCount> table{};
+    for (const Alias& alias : named) {
+        Folded word;
+        word.fold(alias.word);
+        std::size_t slot = slotOf(word);
+        while (table[slot].length != 0) slot = (slot + 1) % slotCount;
+        table[slot] = {word.packed(), word.length(), alias.band};
+    }
+    return table;
+}();
+
+// Every word is written as it is compared, fits and is there once, so that the
+// first found is the only one.
+static_assert([] {
+    for (std::size_t i = 0; i < namedCount; ++i) {
+        Folded word;
+        if (named[i].word.empty() || !word.fold(named[i].word) || word.length() != named[i].word.size())
+            return false;
+        for (std::size_t k = 0; k < named[i].word.size(); ++k)
+            if ((word.packed()[k / 8] >> (8 * (k % 8)) & 0xFFU) != static_cast<unsigned char>(named[i].word[k]))
+                return false;
+        for (std::size_t j = i + 1; j < namedCount; ++j)
+            if (named[i].word == named[j].word) return false;
+    }
+    return namedCount < slotCount / 2;
+}());
 
 std::string bandWord(Band band) { return std::string(colourOf(band).name); }
 
@@ -119,14 +197,12 @@ std::string bandCountRefusal(std::size_t count) {
 std::string_view bandName(Band band) { return colourOf(band).name; }
 
 std::optional<Band> bandNamed(std::string_view word) {
-    std::array<char, 32> buffer{};
-    std::size_t length = 0;
-    if (!folded(word, buffer, length)) return std::nullopt;
-    const std::string_view w(buffer.data(), length);
-    for (const BandColour& c : standards::colours)
-        if (w == c.name || sameLetters(w, c.iec)) return c.band;
-    for (const Alias& alias : aliases)
-        if (w == alias.word) return alias.band;
+    Folded folded;
+    if (!folded.fold(word)) return std::nullopt;
+    for (std::size_t i = slotOf(folded); slots[i].length != 0; i = (i + 1) % slotCount) {
+        const Slot& slot = slots[i];
+        if (slot.length == folded.length() && slot.word == folded.packed()) return slot.band;
+    }
     return std::nullopt;
 }
 

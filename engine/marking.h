@@ -29,6 +29,8 @@ Decimal normalized(Decimal d);
 
 // "4700", "0.47", "0.000000000001": every digit, '.' or the given separator.
 std::string decimalText(Decimal d, char separator = '.');
+// The same appended to out: nothing is allocated while out has room.
+void appendDecimalText(std::string& out, Decimal d, char separator = '.');
 
 enum class Unit : std::uint8_t { ohm, farad };
 
@@ -41,6 +43,7 @@ struct Value {
 // The value as the window shows one: one to three digits before the comma in
 // the largest unit that allows it, "4,7 Ком", "0,47 ом", "100 nF".
 std::string valueText(const Value& value);
+void appendValueText(std::string& out, const Value& value);
 
 // A refusal: why the input cannot be taken. usage marks a request that no
 // input could satisfy as given (a band count the scheme does not have).

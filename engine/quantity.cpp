@@ -16,18 +16,23 @@ Decimal normalized(Decimal d) {
 }
 
 std::string decimalText(Decimal d, char separator) {
+    std::string out;
+    appendDecimalText(out, d, separator);
+    return out;
+}
+
+void appendDecimalText(std::string& out, Decimal d, char separator) {
     char buffer[24];
     const std::uint64_t magnitude = d.significand < 0 ? 0 - static_cast<std::uint64_t>(d.significand)
                                                       : static_cast<std::uint64_t>(d.significand);
     const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
     const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
 
-    std::string out;
     if (d.significand < 0) out.push_back('-');
     if (d.exponent >= 0) {
         out += digits;
         if (d.significand != 0) out.append(static_cast<std::size_t>(d.exponent), '0');
-        return out;
+        return;
     }
     const auto places = static_cast<std::size_t>(-static_cast<std::int64_t>(d.exponent));
     if (places >= digits.size()) {
@@ -40,7 +45,6 @@ std::string decimalText(Decimal d, char separator) {
         out += separator;
         out += digits.substr(digits.size() - places);
     }
-    return out;
 }
 
 namespace {
@@ -58,6 +62,12 @@ constexpr std::array<std::string_view, 5> faradUnits{" Пф", " nF", " µF", " m
 }  // namespace
 
 std::string valueText(const Value& value) {
+    std::string out;
+    appendValueText(out, value);
+    return out;
+}
+
+void appendValueText(std::string& out, const Value& value) {
     // Capacitors count from the picofarad, as the window does.
     Decimal amount = normalized(value.amount);
     if (value.unit == Unit::farad && amount.significand != 0) amount.exponent += 12;
@@ -70,7 +80,8 @@ std::string valueText(const Value& value) {
             step = std::min<std::size_t>(static_cast<std::size_t>(magnitude / 3), units.size() - 1);
         amount.exponent -= static_cast<std::int32_t>(3 * step);
     }
-    return decimalText(amount, ',') + std::string(units[step]);
+    appendDecimalText(out, amount, ',');
+    out += units[step];
 }
 
 std::optional<Decimal> parseDecimal(std::string_view text) {

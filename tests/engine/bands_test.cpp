@@ -159,6 +159,36 @@ TEST(Bands, DecodeRefusesNamingTheBand) {
     EXPECT_FALSE(decodeBands({}).ok);
 }
 
+// A word names a colour only when it is the whole name: a prefix, one letter
+// more, a trailing NUL or a name that shares its first letters is none.
+TEST(Bands, AWordNamesAColourOnlyWhole) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::optional<Band>>> rows = {
+        {"RED", Band::red},
+        {"Gy", Band::gray},
+        {"ЗОЛОТИСТЫЙ", Band::gold},
+        {"серебряный", Band::silver},
+        {"СЕРЕБРИСТЫЙ", Band::silver},
+        {"ЖЁЛТЫЙ", Band::yellow},
+        {"re", std::nullopt},
+        {"reds", std::nullopt},
+        {"red\0"s, std::nullopt},
+        {"\0"s, std::nullopt},
+        {"", std::nullopt},
+        {"bk ", std::nullopt},
+        {"золотисты", std::nullopt},
+        {"серебр", std::nullopt},
+        {"серебристыйй", std::nullopt},
+        {"blackblackblackblackblackblack", std::nullopt},
+        {std::string(64, 'a'), std::nullopt},
+        {"\xD0", std::nullopt},
+    };
+    for (const auto& [word, band] : rows) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(bandNamed(word), band);
+    }
+}
+
 TEST(Bands, EncodeRefusesWhatTheBandsCannotCarry) {
     struct Row {
         Value value;
