@@ -65,11 +65,17 @@ public:
     constexpr const Packed& packed() const { return packed_; }
 
 private:
+    // The integer being filled stays apart from the others until it is full,
+    // so that it can live in a register.
     constexpr void put(unsigned char byte) {
-        packed_[length_ / 8] |= std::uint64_t{byte} << (8 * (length_ % 8));
-        ++length_;
+        filling_ |= std::uint64_t{byte} << (8 * (length_ % 8));
+        if (++length_ % 8 == 0) {
+            packed_[length_ / 8 - 1] = filling_;
+            filling_ = 0;
+        }
     }
     Packed packed_{};
+    std::uint64_t filling_ = 0;
     std::size_t length_ = 0;
 };
 
@@ -98,6 +104,7 @@ constexpr bool Folded::fold(std::string_view word) {
         }
         put(c);
     }
+    if (length_ % 8 != 0) packed_[length_ / 8] = filling_;
     return true;
 }
 
