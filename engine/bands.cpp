@@ -1,3 +1,5 @@
+#include "engine/bands.h"
+
 #include "engine/ringcode.h"
 #include "engine/standards.h"
 

@@ -2,7 +2,7 @@
 // the last other digit wait, so that "47000" holds 2 significant digits, not 5.
 #pragma once
 
-#include "engine/marking.h"
+#include "engine/quantity.h"
 
 namespace ringcode::detail {
 

@@ -1,5 +1,5 @@
 #include "engine/ringcode.h"
-#include "engine/decimal.h"
+#include "engine/integer_text.h"
 
 #include <bit>
 #include <limits>
@@ -88,7 +88,7 @@ std::optional<Finding> findRings(const FindRequest& request) {
     if (!n || *n < 1 || *n > rule.limit) return std::nullopt;
 
     Finding out;
-    out.actualvalue = detail::decimal(*n * rule.factor);
+    out.actualvalue = detail::integerText(*n * rule.factor);
     const std::string& digits = out.actualvalue;
     const std::size_t length = digits.size();
     auto digit = [&digits](std::size_t k) { return static_cast<Code>(digits[k - 1] - '0'); };

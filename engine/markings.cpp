@@ -1,6 +1,7 @@
-#include "engine/ringcode.h"
-#include "engine/standards.h"
+#include "engine/markings.h"
+
 #include "engine/digits.h"
+#include "engine/standards.h"
 
 namespace ringcode {
 

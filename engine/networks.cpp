@@ -1,5 +1,6 @@
 // Exact numbers as texts, the sets of parts on hand, and networks as text.
-#include "engine/ringcode.h"
+#include "engine/networks.h"
+#include "engine/markings.h"
 
 #include <algorithm>
 #include <cstdlib>

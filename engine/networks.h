@@ -3,8 +3,10 @@
 // doubles only point the search at candidates, exact arithmetic ranks them.
 #pragma once
 
-// The engine's types (Decimal, Result, Kind, Value) come through its one header.
-#include "engine/ringcode.h"
+#include "engine/kind.h"
+#include "engine/quantity.h"
+#include "engine/result.h"
+#include "engine/series.h"
 
 #include <gmpxx.h>
 

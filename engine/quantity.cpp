@@ -1,4 +1,4 @@
-#include "engine/marking.h"
+#include "engine/quantity.h"
 #include "engine/digits.h"
 
 #include <array>

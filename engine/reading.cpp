@@ -1,5 +1,5 @@
 #include "engine/ringcode.h"
-#include "engine/decimal.h"
+#include "engine/integer_text.h"
 
 #include <algorithm>
 #include <array>
@@ -78,7 +78,7 @@ std::optional<Reading> readRings(const RingState& rings) {
         whole /= 1000;
     }
     out.enhet = unit(rings.kind, scale);
-    out.value = detail::decimal(whole);
+    out.value = detail::integerText(whole);
 
     // The decimal digits are those of the rest up to its first zero; with a
     // one-digit whole part the rest has lost the zero of an inner 0 digit.

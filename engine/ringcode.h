@@ -3,8 +3,13 @@
 // Plain C++ on the standard library alone; no window code belongs here.
 #pragma once
 
-#include "engine/marking.h"
+#include "engine/bands.h"
+#include "engine/kind.h"
+#include "engine/markings.h"
 #include "engine/networks.h"
+#include "engine/quantity.h"
+#include "engine/result.h"
+#include "engine/series.h"
 
 #include <array>
 #include <cstdint>
@@ -116,8 +121,6 @@ ColourSet offeredColours(int ring, std::uint8_t ringcount);
 
 // The colour dialog's standard offer: black to white, no gold or silver.
 ColourSet standardOffer();
-
-enum class Kind : std::uint8_t { resistor, capacitor };
 
 // ----------------------------------------------------------------- reading
 

@@ -16,7 +16,7 @@
 // ranked exactly and the bound narrows to the K-th of them: no network that
 // could rank among the first K is ever left out, so the answer is what an
 // exhaustive exact search gives.
-#include "engine/ringcode.h"
+#include "engine/networks.h"
 
 #include <algorithm>
 #include <array>

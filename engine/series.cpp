@@ -1,4 +1,4 @@
-#include "engine/marking.h"
+#include "engine/series.h"
 #include "engine/standards.h"
 
 #include <algorithm>

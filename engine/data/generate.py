@@ -79,7 +79,7 @@ def render():
         "// and run it again. The tables are the marking standards' own.",
         "#pragma once",
         "",
-        '#include "engine/marking.h"',
+        '#include "engine/bands.h"',
         "",
         "#include <array>",
         "#include <cstdint>",

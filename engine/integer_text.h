@@ -1,4 +1,4 @@
-// Decimal text of a non-negative number, as the value and entry captions show it.
+// An integer as text, as the value and entry captions show one.
 #pragma once
 
 #include <charconv>
@@ -7,7 +7,7 @@
 
 namespace ringcode::detail {
 
-inline std::string decimal(std::int32_t n) {
+inline std::string integerText(std::int32_t n) {
     char buffer[12];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
     return std::string(buffer, result.ptr);
