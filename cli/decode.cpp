@@ -1,7 +1,6 @@
 // decode: the value, tolerance and series of a part's bands.
 #include "cli/commands.h"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
