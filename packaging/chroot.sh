@@ -1,10 +1,22 @@
+# shellcheck shell=bash
 # Sourced by the chroot checks beside it: a bare Debian system of a given
 # release, bootstrapped once (minbase) and copied afresh for every run, and a
 # clean clone of this repository in it. Needs root, debootstrap and the
 # network to the Debian archive this machine's apt already uses.
 
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot)" >&2; exit 2; }
-command -v debootstrap >/dev/null || { echo "missing debootstrap" >&2; exit 2; }
+# The arguments both checks take first, [--fresh] RELEASE: sets fresh (1 for
+# --fresh), the release's paths (see chroot_setup) and rest, the arguments
+# after the release. Without a release, prints the calling script's header.
+# shellcheck disable=SC2034  # fresh and rest are the caller's
+chroot_arguments() {
+    fresh=0
+    if [ "${1:-}" = --fresh ]; then fresh=1; shift; fi
+    [ $# -ge 1 ] || { sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
+    [ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot)" >&2; exit 2; }
+    command -v debootstrap >/dev/null || { echo "missing debootstrap" >&2; exit 2; }
+    chroot_setup "$1"
+    rest=("${@:2}")
+}
 
 # bookworm or 12, trixie or 13.
 release_codename() {

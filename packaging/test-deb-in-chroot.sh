@@ -16,13 +16,8 @@
 # /var/tmp/velbrin-chroot).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-fresh=0
-if [ "${1:-}" = --fresh ]; then fresh=1; shift; fi
-[ $# -ge 1 ] || { sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 source packaging/chroot.sh
-chroot_setup "$1"
-shift
+chroot_arguments "$@"
 ensure_base "$fresh"
 log=$state/deb-build.log
 : >"$log"
@@ -39,7 +34,7 @@ in_root nice /bin/bash -c 'cd /srv/velbrin &&
     cmake --preset release -B build/deb -DBUILD_TESTING=OFF -DVELBRIN_BENCH=OFF \
         -DVELBRIN_GUI=ON -DVELBRIN_WERROR=ON "$@" &&
     cmake --build build/deb -j "$(nproc)" &&
-    cd build/deb && cpack -G DEB' velbrin "$@" >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
+    cd build/deb && cpack -G DEB' velbrin "${rest[@]}" >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
 rm -f "$state"/velbrin_*.deb
 cp "$root"/srv/velbrin/build/deb/velbrin_*.deb "$state/"
 unmount_all

@@ -14,13 +14,9 @@
 # /var/tmp/velbrin-chroot). Logs and times go to $VELBRIN_CHROOT/RELEASE/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-fresh=0
-if [ "${1:-}" = --fresh ]; then fresh=1; shift; fi
-[ $# -ge 1 ] || { sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 source packaging/chroot.sh
-chroot_setup "$1"
-commit=$(git rev-parse --verify "${2:-HEAD}^{commit}")
+chroot_arguments "$@"
+commit=$(git rev-parse --verify "${rest[0]:-HEAD}^{commit}")
 ensure_base "$fresh"
 times=$state/times.txt
 echo "$(date -u +%FT%TZ) $(git log -1 --format='%h %s' "$commit")" >"$times"
