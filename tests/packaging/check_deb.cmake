@@ -45,7 +45,7 @@ foreach(dep IN LISTS needed)
 endforeach()
 
 execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE contents)
-set(files ./usr/bin/ringcode ./usr/share/man/man1/ringcode.1
+set(files ./usr/bin/ringcode ./usr/share/man/man1/ringcode.1.gz ./usr/share/doc/velbrin/changelog.gz
     ./usr/share/bash-completion/completions/ringcode ./usr/share/zsh/vendor-completions/_ringcode
     ./usr/share/fish/vendor_completions.d/ringcode.fish)
 if(GUI)

@@ -1,12 +1,13 @@
 # cmake -DPREFIX=... -DGUI=ON|OFF -DAPP_ID=... -DVERSION=... -DAPPSTREAMCLI=...
 #       -P check_install.cmake
-set(expected bin/ringcode share/man/man1/ringcode.1 share/doc/velbrin/copyright
+set(expected bin/ringcode share/man/man1/ringcode.1.gz share/doc/velbrin/copyright
+    share/doc/velbrin/changelog.gz
     share/bash-completion/completions/ringcode share/zsh/vendor-completions/_ringcode
     share/fish/vendor_completions.d/ringcode.fish)
 # The desktop files come with the window program only.
 set(desktop
     bin/velbrin
-    share/man/man1/velbrin.1
+    share/man/man1/velbrin.1.gz
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/32x32/apps/${APP_ID}.png
