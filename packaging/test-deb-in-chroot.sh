@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release .deb on a fresh Debian of the given release, then
-# installs it into another bare system of that release, one that never saw
-# the build, and runs both programs there. The library dependencies are those
+# Builds the release .deb on a fresh Debian of the given release, checks it
+# with that release's lintian (no error, no warning), then installs it into
+# another bare system of that release, one that never saw the build, and runs
+# both programs there. The library dependencies are those
 # dpkg-shlibdeps finds on that release (Debian 13 renamed some for the 64-bit
 # time_t move), so this is where they are seen to install. A manual check, too
 # slow for CTest; needs root, debootstrap and the network to the Debian
@@ -27,7 +28,7 @@ fresh_root "$state/deb-build"
 clone_into_root "$(git rev-parse HEAD)"
 # shellcheck disable=SC2016  # expanded in the chroot
 in_root /bin/bash -c 'cd /srv/velbrin && source scripts/packages.sh &&
-    ensure_packages "${velbrin_build_packages[@]}" dpkg-dev file' >>"$log" 2>&1 ||
+    ensure_packages "${velbrin_build_packages[@]}" dpkg-dev file lintian' >>"$log" 2>&1 ||
     { tail -n 30 "$log"; exit 1; }
 # shellcheck disable=SC2016  # expanded in the chroot
 in_root nice /bin/bash -c 'cd /srv/velbrin &&
@@ -37,10 +38,18 @@ in_root nice /bin/bash -c 'cd /srv/velbrin &&
     cd build/deb && cpack -G DEB' velbrin "${rest[@]}" >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
 rm -f "$state"/velbrin_*.deb
 cp "$root"/srv/velbrin/build/deb/velbrin_*.deb "$state/"
-unmount_all
 deb=$(ls "$state"/velbrin_*.deb)
 echo "   $deb"
 dpkg-deb --field "$deb" Depends | sed 's/^/   Depends: /'
+
+status=0
+echo "== lintian -I -E --pedantic, $suite's own"
+in_root lintian --fail-on error,warning -I -E --pedantic "/srv/velbrin/build/deb/$(basename "$deb")" \
+    >"$state/lintian.log" 2>&1 || status=1
+{ grep -v 'running with root privileges' "$state/lintian.log" || true; } | sed 's/^/   /'
+[ "$status" -eq 0 ] && echo "   no error, no warning" || echo "   FAILED: errors or warnings"
+unmount_all
+
 gui=0
 # All of the listing is read: grep -q would end the pipe early and fail it.
 dpkg-deb --contents "$deb" | grep ' \./usr/bin/velbrin$' >/dev/null && gui=1
@@ -54,7 +63,6 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-r
 # shellcheck disable=SC2016  # dpkg-query's own fields
 in_root dpkg-query -W -f='   installed ${Package} ${Version}\n' velbrin
 
-status=0
 echo "== ringcode find --rings 4 4750"
 out=$(in_root ringcode find --rings 4 4750) || status=1
 printf '   %s\n' "$out"
