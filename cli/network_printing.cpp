@@ -55,15 +55,6 @@ std::string personVolts(const Fraction& q) { return personNumber(q) + " \u0412";
 
 std::string ppm(const Fraction& error) { return placesText(error * 1000000); }
 
-void fields(std::string& out, std::initializer_list<std::string_view> list) {
-    bool first = true;
-    for (const std::string_view f : list) {
-        if (!first) out += '\t';
-        out += f;
-        first = false;
-    }
-}
-
 }  // namespace
 
 std::string signedPpm(const Fraction& error) {
@@ -90,7 +81,7 @@ void printCombinations(std::string& out, Format format, std::string_view input, 
     case Format::tsv: {
         std::size_t rank = 0;
         for (const Combination& c : found) {
-            fields(out, {input, std::to_string(++rank), plainNetwork(c.network, parts), significantText(c.value),
+            joinFields(out, {input, std::to_string(++rank), plainNetwork(c.network, parts), significantText(c.value),
                          ppm(c.error), std::to_string(c.parts)});
             out += '\n';
         }
@@ -135,13 +126,13 @@ void printDivisions(std::string& out, Format format, std::string_view input, con
     case Format::tsv: {
         std::size_t rank = 0;
         for (const Division& d : found) {
-            fields(out, {input, std::to_string(++rank), plainNetwork(d.r1, parts), plainNetwork(d.r2, parts),
+            joinFields(out, {input, std::to_string(++rank), plainNetwork(d.r1, parts), plainNetwork(d.r2, parts),
                          significantText(d.ratio), ppm(d.error), significantText(d.total), std::to_string(d.parts)});
-            if (d.ratioMin) fields(out += '\t', {significantText(*d.ratioMin), significantText(*d.ratioMax)});
+            if (d.ratioMin) joinFields(out += '\t', {significantText(*d.ratioMin), significantText(*d.ratioMax)});
             if (vin) {
-                fields(out += '\t', {significantText(d.ratio * *vin)});
+                joinFields(out += '\t', {significantText(d.ratio * *vin)});
                 if (d.ratioMin)
-                    fields(out += '\t', {significantText(*d.ratioMin * *vin), significantText(*d.ratioMax * *vin)});
+                    joinFields(out += '\t', {significantText(*d.ratioMin * *vin), significantText(*d.ratioMax * *vin)});
             }
             out += '\n';
         }

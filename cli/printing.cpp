@@ -13,16 +13,6 @@ void appendNumber(std::string& out, std::int64_t n) {
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
 }
 
-// One line of tab-separated fields.
-void appendFields(std::string& out, std::initializer_list<std::string_view> fields) {
-    bool first = true;
-    for (const std::string_view field : fields) {
-        if (!first) out += '\t';
-        out += field;
-        first = false;
-    }
-    out += '\n';
-}
 
 void appendOptional(std::string& out, const std::optional<Decimal>& d) {
     if (d) appendDecimalText(out, *d);
@@ -63,6 +53,15 @@ std::string bandNames(std::span<const Band> bands) {
 
 std::string_view unitSymbol(Unit unit) { return unit == Unit::ohm ? "\u03A9" : "F"; }
 
+void joinFields(std::string& out, std::initializer_list<std::string_view> fields) {
+    bool first = true;
+    for (const std::string_view field : fields) {
+        if (!first) out += '\t';
+        out += field;
+        first = false;
+    }
+}
+
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded) {
     const Part& part = decoded.part;
     switch (format) {
@@ -87,7 +86,7 @@ void printDecoded(std::string& out, Format format, std::string_view input, const
         out += '\n';
         return;
     case Format::tsv: {
-        // The fields as appendFields joins them, written in place: this is a batch's hot path.
+        // The fields as joinFields joins them, written in place: this is a batch's hot path.
         appendDecimalText(out, part.value.amount);
         out += '\t';
         out += unitSymbol(part.value.unit);
@@ -193,8 +192,9 @@ void printEncoded(std::string& out, Format format, std::string_view input, const
         out += '\n';
         return;
     case Format::tsv:
-        appendFields(out, {bandNames(encoded.used()), decimalText(value.amount), unitSymbol(value.unit),
-                           decimalText(encoded.tolerancePercent), optionalNumber(encoded.tcrPpmPerK)});
+        joinFields(out, {bandNames(encoded.used()), decimalText(value.amount), unitSymbol(value.unit),
+                         decimalText(encoded.tolerancePercent), optionalNumber(encoded.tcrPpmPerK)});
+        out += '\n';
         return;
     case Format::json: {
         JsonLine line(out);
@@ -222,8 +222,9 @@ void printNearest(std::string& out, Format format, std::string_view input, const
         out += ")\n";
         return;
     case Format::tsv:
-        appendFields(out, {decimalText(nearest.nearest.amount), decimalText(nearest.below.amount),
-                           decimalText(nearest.above.amount), unitSymbol(value.unit), seriesName(series)});
+        joinFields(out, {decimalText(nearest.nearest.amount), decimalText(nearest.below.amount),
+                         decimalText(nearest.above.amount), unitSymbol(value.unit), seriesName(series)});
+        out += '\n';
         return;
     case Format::json:
         JsonLine(out)

@@ -4,6 +4,7 @@
 
 #include "engine/ringcode.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ enum class Format : std::uint8_t { text, tsv, json };
 
 // "Ω" or "F".
 std::string_view unitSymbol(Unit unit);
+
+// Fields separated by tabs, the line left open.
+void joinFields(std::string& out, std::initializer_list<std::string_view> fields);
 
 // Each appends one line, newline included, for the input line it answers.
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded);
