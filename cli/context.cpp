@@ -39,4 +39,9 @@ void addFormat(CLI::App* command, Context& c) {
         ->check(CLI::IsMember({"text", "tsv", "json"}));
 }
 
+std::optional<Decimal> parsePercent(std::string_view text) {
+    if (text.ends_with('%')) text.remove_suffix(1);
+    return parseDecimal(text);
+}
+
 }  // namespace ringcode::cli

@@ -56,6 +56,9 @@ int printed(Context& c, std::string line);
 // Adds --format; the choice is in c.format by the time the command runs.
 void addFormat(CLI::App* command, Context& c);
 
+// A percentage as the options take one: a number, with or without "%".
+std::optional<Decimal> parsePercent(std::string_view text);
+
 inline Kind kindOf(bool capacitor) { return capacitor ? Kind::capacitor : Kind::resistor; }
 
 // One item's answer: a line appended to out, or why there is none.

@@ -51,9 +51,7 @@ int divide(Context& c, const DivideOptions& options) {
                                  valueText({roundedDecimal(wanted.totalMin), Unit::ohm}) + " exceeds its maximum " +
                                  valueText({roundedDecimal(wanted.totalMax), Unit::ohm}));
     if (!options.tolerance.empty()) {
-        std::string_view percent = options.tolerance;
-        if (percent.ends_with('%')) percent.remove_suffix(1);
-        const std::optional<Decimal> given = parseDecimal(percent);
+        const std::optional<Decimal> given = parsePercent(options.tolerance);
         if (!given || fractionOf(*given) >= 100)
             return usageError(c, "--tolerance takes a percentage below 100, not '" + options.tolerance + "'");
         wanted.tolerance = fractionOf(*given) / 100;

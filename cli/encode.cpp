@@ -19,9 +19,7 @@ int encode(Context& c, const EncodeOptions& options) {
     EncodeRequest wanted;
     wanted.bands = options.bands;
     if (!options.tolerance.empty()) {
-        std::string_view percent = options.tolerance;
-        if (percent.back() == '%') percent.remove_suffix(1);
-        wanted.tolerancePercent = parseDecimal(percent);
+        wanted.tolerancePercent = parsePercent(options.tolerance);
         if (!wanted.tolerancePercent)
             return usageError(c, "--tolerance takes a percentage, not '" + options.tolerance + "'");
     }

@@ -25,15 +25,7 @@ void tree(JsonLine& line, const Node& node, const PartSet& parts) {
 
 // The network with plain decimals for its parts: "6800 + 2200".
 std::string plainNetwork(const Node& node, const PartSet& parts) {
-    if (node.isPart) return decimalText(parts.values[node.part]);
-    std::string out;
-    for (const Node& member : node.members) {
-        if (!out.empty()) out += node.joining == Joining::series ? " + " : " \u2225 ";
-        if (!member.isPart) out += '(';
-        out += plainNetwork(member, parts);
-        if (!member.isPart) out += ')';
-    }
-    return out;
+    return networkText(node, parts, [](const Value& part) { return decimalText(part.amount); });
 }
 
 // An exact value for a person: "9 Ком", or "≈3,14159268597 Ком".

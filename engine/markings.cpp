@@ -194,14 +194,6 @@ Read capacitorCode(std::string_view t) {
     return read({(t[0] - '0') * 10 + (t[1] - '0'), exponent - 12});
 }
 
-// Whitespace and a line's carriage return around the text.
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    return t;
-}
-
 // The start of the number that ends at `end`: digits with at most one '.' or
 // ','; npos when there is none.
 std::size_t numberStart(std::string_view t, std::size_t end) {
@@ -293,6 +285,13 @@ std::string characterAt(std::string_view t, std::size_t at) {
 }
 
 }  // namespace
+
+std::string_view trimmed(std::string_view t) {
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+        t.remove_suffix(1);
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    return t;
+}
 
 std::string_view schemeName(Scheme scheme) {
     constexpr std::string_view names[] = {"number", "rkm", "smd3", "smd4", "eia96", "code"};

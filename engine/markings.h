@@ -37,4 +37,7 @@ struct Marking {
 // naming the character where the reading that went furthest stopped.
 Result<Marking> readMarking(std::string_view text, Kind kind);
 
+// The text without the spaces and tabs around it, nor a line's carriage return.
+std::string_view trimmed(std::string_view text);
+
 }  // namespace ringcode

@@ -102,12 +102,6 @@ Decimal roundedDecimal(const Fraction& q, int digits) {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
-
 // Digits with at most one '.' or ',', as many as given: a ratio may be
 // written to any precision.
 std::optional<Fraction> exactNumber(std::string_view text) {
@@ -284,9 +278,8 @@ Result<PartSet> stockParts(std::string_view text, Kind kind) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string_view trimmed = line;
-        while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
-        if (trimmed.empty() || trimmed.front() == '#') continue;
+        const std::string_view content = trimmed(line);
+        if (content.empty() || content.front() == '#') continue;
         const Result<Marking> marking = readMarking(line, kind);
         if (!marking.ok) return R::refused("stock line " + std::to_string(number) + ": " + marking.refusal.reason, true);
         const Decimal value = normalized(marking.ok->readings[0].value.amount);
@@ -309,18 +302,14 @@ void exclude(PartSet& parts, std::span<const Decimal> values) {
     });
 }
 
-std::string networkText(const Node& node, const PartSet& parts) {
-    if (node.isPart) return valueText({parts.values[node.part], parts.unit});
+std::string networkText(const Node& node, const PartSet& parts, std::string (*partText)(const Value&)) {
+    if (node.isPart) return partText({parts.values[node.part], parts.unit});
     std::string out;
     for (const Node& member : node.members) {
         if (!out.empty()) out += node.joining == Joining::series ? " + " : " \u2225 ";
-        if (member.isPart) {
-            out += networkText(member, parts);
-        } else {
-            out += '(';
-            out += networkText(member, parts);
-            out += ')';
-        }
+        if (!member.isPart) out += '(';
+        out += networkText(member, parts, partText);
+        if (!member.isPart) out += ')';
     }
     return out;
 }

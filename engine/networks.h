@@ -84,7 +84,9 @@ struct Node {
 
 // "(680 Ком ∥ 2,4 Ком) + 750 ом": '+' series, '∥' parallel, brackets round
 // a joining within a joining.
-std::string networkText(const Node& node, const PartSet& parts);
+// partText writes each part: the window's value text unless told otherwise.
+std::string networkText(const Node& node, const PartSet& parts,
+                        std::string (*partText)(const Value&) = valueText);
 
 struct Combination {
     Node network;
