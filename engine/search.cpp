@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace ringcode {
@@ -322,13 +323,12 @@ private:
 template <class Key, class Ranked, class Rank, class Objective>
 class Collector {
 public:
-    // tau: an exact bound on the K-th best error, none when unknown.
+    // found: networks a first pass found, which bound the K-th best error.
     // objective: a candidate's exact value, none when it is no candidate.
-    Collector(std::size_t top, const Fraction& target, const std::optional<Fraction>& tau, Rank rank,
-              Objective objective)
+    Collector(std::size_t top, const Fraction& target, std::span<const Key> found, Rank rank, Objective objective)
         : top_(top), target_(target), goal_(target.get_d()), rank_(std::move(rank)),
           objective_(std::move(objective)) {
-        if (tau) narrow(*tau);
+        narrowBy(found);
     }
 
     // The values a candidate may have: within the bound of the target, the
@@ -352,6 +352,20 @@ public:
     }
 
 private:
+    // K candidates bound the K-th best error by the largest of theirs,
+    // exactly; fewer, or keys that are no candidate, bound nothing.
+    void narrowBy(std::span<const Key> keys) {
+        if (keys.size() < top_) return;
+        std::optional<Fraction> tau;
+        for (const Key& key : keys) {
+            const std::optional<Fraction> v = objective_(key);
+            if (!v) return;
+            const Fraction err = abs(*v - target_);
+            if (!tau || err > *tau) tau = err;
+        }
+        narrow(*tau);
+    }
+
     void narrow(const Fraction& tau) {
         const double low = Fraction(target_ - tau).get_d(), high = Fraction(target_ + tau).get_d();
         low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
@@ -371,16 +385,9 @@ private:
             for (std::size_t i = 0; i < pending_.size(); ++i)
                 nearest.emplace_back(std::abs(pending_[i].second - goal_), i);
             std::nth_element(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(top_ - 1), nearest.end());
-            std::optional<Fraction> tau;
-            std::size_t counted = 0;
-            for (std::size_t i = 0; i < top_; ++i) {
-                const std::optional<Fraction> v = objective_(pending_[nearest[i].second].first);
-                if (!v) continue;
-                const Fraction err = abs(*v - target_);
-                if (!tau || err > *tau) tau = err;
-                ++counted;
-            }
-            if (counted == top_) narrow(*tau);
+            std::vector<Key> nearestKeys;
+            for (std::size_t i = 0; i < top_; ++i) nearestKeys.push_back(pending_[nearest[i].second].first);
+            narrowBy(nearestKeys);
             std::erase_if(pending_, [&](const auto& p) { return p.second < low_ || p.second > high_; });
         }
         for (const auto& p : pending_)
@@ -769,13 +776,8 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
         return r;
     };
     auto objective = [&](const Tokens& key) -> std::optional<Fraction> { return t.value(key); };
-    std::optional<Fraction> tau;
-    if (bound.full())
-        for (const Tokens& key : bound.keys()) {
-            const Fraction err = abs(t.value(key) - target);
-            if (!tau || err > *tau) tau = err;
-        }
-    Collector<Tokens, RankedNetwork, decltype(rank), decltype(objective)> collector(top, target, tau, rank, objective);
+    Collector<Tokens, RankedNetwork, decltype(rank), decltype(objective)> collector(top, target, bound.keys(), rank,
+                                                                                    objective);
     SecondPass<decltype(collector)> second{collector, goal};
     Search<decltype(second)> search2{goal, none, second};
     combineForms(t, t.maxParts, search2);
@@ -847,13 +849,7 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
         if (total < o.totalMin || total > o.totalMax) return std::nullopt;
         return ratioOf(v1, v2, o.load);
     };
-    std::optional<Fraction> tau;
-    if (bound.full())
-        for (const TokenPair& key : bound.keys()) {
-            const Fraction err = abs(ratioOf(t.value(key.first), t.value(key.second), o.load) - target);
-            if (!tau || err > *tau) tau = err;
-        }
-    Collector<TokenPair, RankedDivider, decltype(rank), decltype(objective)> collector(top, target, tau, rank,
+    Collector<TokenPair, RankedDivider, decltype(rank), decltype(objective)> collector(top, target, bound.keys(), rank,
                                                                                         objective);
     SecondPass<decltype(collector)> second{collector, goal};
     Search<decltype(second)> search2{goal, outer, second};
