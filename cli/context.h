@@ -4,13 +4,13 @@
 #pragma once
 
 #include "cli/command.h"
+#include "cli/lines.h"
 #include "cli/printing.h"
 #include "engine/ringcode.h"
 
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,8 +65,8 @@ inline Kind kindOf(bool capacitor) { return capacitor ? Kind::capacitor : Kind::
 using Answer = std::optional<Refusal>;
 
 // Answers the item given as arguments, or with a single "-" every line of
-// standard input, in order; a refused line answers with its reason and the
-// run goes on.
+// standard input, in order; a refused line, one too long among them, answers
+// with its reason and the run goes on.
 template <class Answerer>
 int answer(Context& c, const std::vector<std::string>& args, Answerer&& answerer) {
     if (args.size() != 1 || args.front() != "-") {
@@ -82,20 +82,17 @@ int answer(Context& c, const std::vector<std::string>& args, Answerer&& answerer
     }
 
     int status = ok;
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    ssize_t length = 0;
-    while ((length = getline(&buffer, &capacity, c.streams.in)) > 0) {
-        std::string_view line(buffer, static_cast<std::size_t>(length));
-        if (line.back() == '\n') line.remove_suffix(1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (const Answer refusal = answerer(line, c.out.text())) {
-            printRefusal(c.out.text(), c.format, line, refusal->reason);
+    LineReader lines(c.streams.in);
+    while (const std::optional<LineReader::Line> line = lines.next()) {
+        const Answer refusal =
+            line->tooLong ? Answer(Refusal{tooLongText(line->number)}) : answerer(line->text, c.out.text());
+        if (refusal) {
+            printRefusal(c.out.text(), c.format, line->text, refusal->reason);
             status = refused;
         }
         c.out.lineDone();
     }
-    std::free(buffer);
+    if (lines.failed()) return failure(c, "cannot read standard input");
     return status;
 }
 

@@ -1,7 +1,14 @@
 #include "cli/parts.h"
 
-#include <fstream>
-#include <sstream>
+#include "cli/lines.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 namespace ringcode::cli {
 
@@ -31,6 +38,79 @@ Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind
     return out;
 }
 
+namespace {
+
+// "2500 values are too many for --parts 4: it searches at most 2000 (…)",
+// with only the remedies that apply to where the values came from.
+std::string tooMany(const std::string& count, const PartOptions& options, std::size_t limit) {
+    std::string remedy = options.stock.empty() ? "narrow --min and --max" : "shorten the stock list";
+    if (partLimit(options.parts) < partLimit(2)) remedy += ", or give fewer --parts";
+    return count + " values are too many for --parts " + std::to_string(options.parts) + ": it searches at most " +
+           std::to_string(limit) + " (" + remedy + ")";
+}
+
+// Sorted by significand and exponent, duplicates dropped: a normalized
+// Decimal is the one way of writing its value.
+void dropDuplicates(std::vector<Decimal>& values) {
+    const auto key = [](const Decimal& d) { return std::pair(d.exponent, d.significand); };
+    std::sort(values.begin(), values.end(), [&](const Decimal& a, const Decimal& b) { return key(a) < key(b); });
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+struct ClosedFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The values of a stock list, one a line as `value` reads them, blank lines
+// and comments skipped, read a line at a time with the lines' limit. Only
+// its distinct values are kept: once they pass `most`, the list is refused
+// without reading on, so that no list, however long, fills the memory.
+Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t limit) {
+    using R = Result<PartSet>;
+    const std::string cannot = "cannot read the stock list '" + options.stock + "': ";
+    // A folder or a device (/dev/zero) is no list; a pipe may be one.
+    struct stat status {};
+    if (stat(options.stock.c_str(), &status) != 0) return R::refused(cannot + std::strerror(errno), true);
+    if (S_ISDIR(status.st_mode)) return R::refused(cannot + "it is a folder", true);
+    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
+        return R::refused(cannot + "it is neither a file nor a pipe", true);
+    const std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(options.stock.c_str(), "rb"));
+    if (!file) return R::refused(cannot + std::strerror(errno), true);
+
+    const std::size_t most = limit + options.exclude.size();  // each --exclude takes at most one away
+    PartSet parts;
+    parts.unit = kind == Kind::capacitor ? Unit::farad : Unit::ohm;
+    LineReader lines(file.get());
+    while (const std::optional<LineReader::Line> line = lines.next()) {
+        if (line->tooLong) return R::refused("stock " + tooLongText(line->number), true);
+        const std::string_view content = trimmed(line->text);
+        if (content.empty() || content.front() == '#') continue;
+        const std::string where = "stock line " + std::to_string(line->number);
+        const Result<Marking> marking = readMarking(line->text, kind);
+        if (!marking.ok) return R::refused(where + ": " + marking.refusal.reason, true);
+        const Value& value = marking.ok->readings[0].value;
+        if (value.amount.significand <= 0)
+            return R::refused(where + ": a part of " + valueText(value) + " makes no network", true);
+        parts.values.push_back(normalized(value.amount));
+        if (parts.values.size() > 2 * most + 1) {
+            dropDuplicates(parts.values);
+            if (parts.values.size() > most)
+                return R::refused(tooMany("more than " + std::to_string(most), options, limit), true);
+        }
+    }
+    if (lines.failed()) return R::refused(cannot + std::strerror(errno), true);
+    dropDuplicates(parts.values);
+
+    std::vector<std::pair<Fraction, Decimal>> keyed;  // smallest first, as a part set keeps them
+    keyed.reserve(parts.values.size());
+    for (const Decimal& d : parts.values) keyed.emplace_back(fractionOf(d), d);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) parts.values[i] = keyed[i].second;
+    return R{parts, {}};
+}
+
+}  // namespace
+
 Result<PartSet> partsOnHand(const PartOptions& options, Kind kind) {
     using R = Result<PartSet>;
     const Unit unit = kind == Kind::capacitor ? Unit::farad : Unit::ohm;
@@ -39,11 +119,7 @@ Result<PartSet> partsOnHand(const PartOptions& options, Kind kind) {
     if (!options.stock.empty()) {
         if (!options.series.empty() || !options.min.empty() || !options.max.empty())
             return R::refused("--stock takes no --series, --min or --max: it lists the parts on hand", true);
-        std::ifstream file(options.stock, std::ios::binary);
-        std::ostringstream text;
-        if (file) text << file.rdbuf();
-        if (!file || file.bad()) return R::refused("cannot read the stock list '" + options.stock + "'", true);
-        parts = stockParts(text.str(), kind);
+        parts = stockList(options, kind, limit);
     } else {
         const Series series = options.series.empty() ? Series::e24 : *seriesNamed(options.series);
         Decimal min = unit == Unit::ohm ? Decimal{1, 0} : Decimal{1, -12};
@@ -70,10 +146,7 @@ Result<PartSet> partsOnHand(const PartOptions& options, Kind kind) {
     exclude(*parts.ok, excluded);
     if (parts.ok->values.empty()) return R::refused("no parts to join: the set of parts is empty", true);
     if (parts.ok->values.size() > limit)
-        return R::refused(std::to_string(parts.ok->values.size()) + " values are too many for --parts " +
-                              std::to_string(options.parts) + ": it searches at most " + std::to_string(limit) +
-                              " (narrow --min and --max, or the stock list)",
-                          true);
+        return R::refused(tooMany(std::to_string(parts.ok->values.size()), options, limit), true);
     return parts;
 }
 

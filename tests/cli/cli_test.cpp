@@ -347,4 +347,17 @@ TEST(RingcodeParts, BatchModeGoesOnPastABadLine) {
     EXPECT_EQ(none.out, "");
 }
 
+// A megabyte without a newline, of every byte but the newline, is no line to
+// read: it answers with an error naming it, and the line after it is read.
+TEST(RingcodeParts, AnEndlessLineIsRefusedAndTheNextRead) {
+    std::string input;
+    for (std::size_t i = 0; input.size() < 1 << 20; ++i)
+        if (i % 256 != '\n') input += static_cast<char>(i % 256);
+    input += "\n4k7\n";
+    const Result run = ringcode({"value", "-"}, nullptr, input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "error: line 1 is longer than 4096 bytes\nrkm: 4,7 Ком\n");
+    EXPECT_EQ(run.err, "");
+}
+
 }  // namespace

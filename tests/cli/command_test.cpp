@@ -114,6 +114,32 @@ TEST(CommandLayer, JsonStaysValidWhateverTheInput) {
     EXPECT_EQ(lines[2]["input"], "\"\\\t\x01");
 }
 
+// A batch line holds at most 4096 bytes, its end ("\n" or "\r\n") not
+// counted: a longer one answers with an error naming it, and the lines
+// after it are read as ever.
+TEST(CommandLayer, ALineLongerThanTheLimitIsRefusedAndTheRestRead) {
+    constexpr std::size_t limit = 4096;
+    struct Case {
+        std::size_t length;
+        std::string_view end;
+        bool read;
+    };
+    for (const Case& c : {Case{limit, "\n", true}, Case{limit, "\r\n", true}, Case{limit + 1, "\n", false},
+                          Case{limit + 1, "\r\n", false}, Case{limit, "", true}, Case{limit + 1, "", false},
+                          Case{limit * 100, "\n", false}}) {
+        SCOPED_TRACE(std::to_string(c.length) + " bytes, then " + testing::PrintToString(std::string(c.end)));
+        // 4R7, padded with the spaces `value` ignores to the length.
+        const std::string input = "100R\n" + std::string(c.length - 3, ' ') + "4R7" + std::string(c.end) +
+                                  (c.end.empty() ? "" : "4R7\n");
+        const Outcome outcome = run({"value", "-"}, input);
+        EXPECT_EQ(outcome.status, c.read ? ok : refused);
+        EXPECT_EQ(outcome.out, "number: 100 ом; rkm: 100 ом\n" +
+                                   std::string(c.read ? "rkm: 4,7 ом\n" : "error: line 2 is longer than 4096 bytes\n") +
+                                   (c.end.empty() ? "" : "rkm: 4,7 ом\n"));
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
 TEST(CommandLayer, ABatchLineWithTheWrongBandCountIsRefusedNotAUsageError) {
     const Outcome outcome = run({"decode", "-"}, "brown black\nbrown black red red red red red\n\n");
     EXPECT_EQ(outcome.status, refused);
