@@ -29,8 +29,10 @@ int combine(Context& c, const CombineOptions& options) {
         if ((low || high) && !found.empty()) {
             const Value edge{roundedDecimal(low ? combiner.lowest() : combiner.highest()), target.unit};
             c.err.text() += "ringcode: warning: " + valueText(target) + " lies " + (low ? "below " : "above ") +
-                            valueText(edge) + ", the " + (low ? "least " : "most ") + std::to_string(options.parts) +
-                            " parts of the set make; the closest is off by " + signedPpm(found.front().error) +
+                            valueText(edge) + ", the " + (low ? "least " : "most ") +
+                            (options.parts == 1 ? "one part of the set makes"
+                                                : std::to_string(options.parts) + " parts of the set make") +
+                            "; the closest is off by " + signedPpm(found.front().error) +
                             " ppm\n";
         }
         printCombinations(out, c.format, text, target, combiner.parts(), found);
@@ -44,9 +46,10 @@ void addCombine(CLI::App& app, Context& c) {
     auto options = std::make_shared<CombineOptions>();
     CLI::App* command = app.add_subcommand("combine", "The networks of up to 4 parts nearest to a value");
     addPartOptions(command, *options, 1, 3);
-    command->add_flag("--capacitor", options->capacitor, "Capacitors: the values and target in farads");
+    command->add_flag("--capacitor", options->capacitor, "Capacitors: a bare number is picofarads");
     addFormat(command, c);
     command->add_option("target", options->items, "The value, or - for standard input")->required();
+    command->footer(std::string(ppmNote));
     command->callback([&c, options] { c.status = combine(c, *options); });
 }
 

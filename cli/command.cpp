@@ -85,6 +85,9 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
         app.get_subcommands([&](CLI::App* command) { return command->get_name() == args.front(); }).empty())
         return usageError(c, "unknown command '" + std::string(args.front()) + "'");
 
+    for (const std::string_view command : {"combine", "divide"})
+        if (!args.empty() && args.front() == command) c.ownHelp = command;
+
     std::vector<std::string> argv;
     argv.reserve(args.size());
     for (auto it = args.rbegin(); it != args.rend(); ++it) argv.emplace_back(*it);

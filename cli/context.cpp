@@ -14,7 +14,9 @@ void Output::flush() {
 }
 
 int usageError(Context& c, std::string_view reason) {
-    c.err.text() += "ringcode: " + std::string(reason) + "\n" + usageText();
+    c.err.text() += "ringcode: " + std::string(reason) + "\n";
+    if (c.ownHelp.empty()) c.err.text() += usageText();
+    else c.err.text() += "Try 'ringcode " + std::string(c.ownHelp) + " --help' for more information.\n";
     return usage;
 }
 

@@ -44,6 +44,9 @@ struct Context {
     Output err;
     Format format = Format::text;
     int status = ok;  // what the command that ran left
+    // A command whose options are too many for the usage: its usage errors
+    // point at its own --help instead.
+    std::string_view ownHelp = {};
 };
 
 // The usage of every command, printed with --help and after a usage error.

@@ -52,8 +52,8 @@ int divide(Context& c, const DivideOptions& options) {
                                  valueText({roundedDecimal(wanted.totalMax), Unit::ohm}));
     if (!options.tolerance.empty()) {
         const std::optional<Decimal> given = parsePercent(options.tolerance);
-        if (!given || fractionOf(*given) >= 100)
-            return usageError(c, "--tolerance takes a percentage below 100, not '" + options.tolerance + "'");
+        if (!given || given->significand < 0 || fractionOf(*given) >= 100)
+            return usageError(c, "--tolerance takes a percentage, at least 0 and below 100, not '" + options.tolerance + "'");
         wanted.tolerance = fractionOf(*given) / 100;
     }
 
@@ -104,6 +104,7 @@ void addDivide(CLI::App& app, Context& c) {
     command->add_option("ratio", options->items, "The ratio R2 / (R1 + R2), or with --vin the output voltage, "
                                                   "or - for standard input")
         ->required();
+    command->footer(std::string(ppmNote));
     command->callback([&c, options] { c.status = divide(c, *options); });
 }
 

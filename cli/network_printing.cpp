@@ -51,10 +51,8 @@ std::string ppm(const Fraction& error) { return placesText(error * 1000000); }
 
 std::string signedPpm(const Fraction& error) {
     if (error == 0) return "0";
-    std::string text = ppm(error);
-    if (text.front() == '-') text.replace(0, 1, "\u2212");
-    else text.insert(0, 1, '+');
-    return text;
+    // The sign from the error itself: one that rounds to 0 keeps it.
+    return (error < 0 ? "\u2212" : "+") + ppm(abs(error));
 }
 
 void printCombinations(std::string& out, Format format, std::string_view input, const Value& target,
@@ -71,9 +69,10 @@ void printCombinations(std::string& out, Format format, std::string_view input, 
         }
         return;
     case Format::tsv: {
+        const std::string field = tsvField(input);
         std::size_t rank = 0;
         for (const Combination& c : found) {
-            joinFields(out, {input, std::to_string(++rank), plainNetwork(c.network, parts), significantText(c.value),
+            joinFields(out, {field, std::to_string(++rank), plainNetwork(c.network, parts), significantText(c.value),
                          ppm(c.error), std::to_string(c.parts)});
             out += '\n';
         }
@@ -116,9 +115,10 @@ void printDivisions(std::string& out, Format format, std::string_view input, con
         }
         return;
     case Format::tsv: {
+        const std::string field = tsvField(input);
         std::size_t rank = 0;
         for (const Division& d : found) {
-            joinFields(out, {input, std::to_string(++rank), plainNetwork(d.r1, parts), plainNetwork(d.r2, parts),
+            joinFields(out, {field, std::to_string(++rank), plainNetwork(d.r1, parts), plainNetwork(d.r2, parts),
                          significantText(d.ratio), ppm(d.error), significantText(d.total), std::to_string(d.parts)});
             if (d.ratioMin) joinFields(out += '\t', {significantText(*d.ratioMin), significantText(*d.ratioMax)});
             if (vin) {

@@ -2,6 +2,7 @@
 
 #include "cli/json.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ringcode::cli {
@@ -60,6 +61,12 @@ void joinFields(std::string& out, std::initializer_list<std::string_view> fields
         out += field;
         first = false;
     }
+}
+
+std::string tsvField(std::string_view text) {
+    std::string field(trimmed(text));
+    std::replace(field.begin(), field.end(), '\t', ' ');
+    return field;
 }
 
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded) {

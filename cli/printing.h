@@ -18,6 +18,10 @@ std::string_view unitSymbol(Unit unit);
 // Fields separated by tabs, the line left open.
 void joinFields(std::string& out, std::initializer_list<std::string_view> fields);
 
+// A text as one TSV field: spaces and tabs around it dropped, as every
+// command reads it, and a tab within it a space.
+std::string tsvField(std::string_view text);
+
 // Each appends one line, newline included, for the input line it answers.
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded);
 void printMarking(std::string& out, Format format, std::string_view input, const Marking& marking);
