@@ -413,6 +413,11 @@ TEST(Divide, ToleranceGivesTheWorstCases) {
 TEST(Networks, RefusalsAndUsageErrors) {
     const StockFile file("# on hand\n1k\n\n1000\n4k7 ±1%\n2.2k\nten\n");
     const std::string& stock = file.path;
+    const StockFile zero("1k\n\n0R\n2k\n");
+    const StockFile longLine("1k\n2k\n" + std::string(5000, '1') + "\n3k\n");
+    std::string values;  // 2001 values, one more than a 4-part search takes
+    for (int i = 1; i <= 2001; ++i) values += std::to_string(i) + "\n";
+    const StockFile many(values);
     struct Row {
         std::vector<std::string> args;
         int status;
@@ -432,7 +437,15 @@ TEST(Networks, RefusalsAndUsageErrors) {
         {{"combine", "--stock", stock, "--series", "E6", "1k"}, 2, "--stock"},
         {{"combine", "--stock", stock, "--min", "1", "1k"}, 2, "--stock"},
         {{"combine", "--stock", stock, "1k"}, 2, "line 7"},
-        {{"combine", "--stock", "/nonexistent/stock", "1k"}, 2, "stock"},
+        {{"combine", "--stock", "/nonexistent/stock", "1k"}, 2, "cannot read the stock list '/nonexistent/stock'"},
+        {{"combine", "--stock", "/", "1k"}, 2, "it is a folder"},
+        {{"combine", "--stock", "/dev/zero", "1k"}, 2, "it is neither a file nor a pipe"},
+        {{"combine", "--stock", zero.path, "1k"}, 2, "stock line 3: a part of 0 ом makes no network"},
+        {{"combine", "--stock", longLine.path, "1k"}, 2, "stock line 3 is longer than 4096 bytes"},
+        {{"combine", "--stock", many.path, "--parts", "4", "1k"}, 2,
+         "2001 values are too many for --parts 4: it searches at most 2000 (shorten the stock list, or give fewer "
+         "--parts)"},
+        {{"combine", "--min", "0", "1k"}, 2, "--min must be more than 0"},
         {{"combine", "--exclude", "x", "1k"}, 2, "--exclude"},
         {{"combine", "--series", "E192", "--min", "1m", "--max", "1T", "--parts", "4", "1k"}, 2, "2000"},
         {{"divide", "0"}, 1, "between 0 and 1"},
@@ -454,6 +467,9 @@ TEST(Networks, RefusalsAndUsageErrors) {
         {{"divide", "--load", "0", "0.5"}, 2, "--load"},
         {{"divide", "--total-min", "10k", "--total-max", "1k", "0.5"}, 2, "exceeds"},
         {{"divide", "--tolerance", "100", "0.5"}, 2, "--tolerance"},
+        {{"divide", "--tolerance", "x", "0.5"}, 2, "--tolerance"},
+        {{"divide", "--tolerance", "-1", "0.5"}, 2, "--tolerance"},
+        {{"divide", "--stock", zero.path, "0.5"}, 2, "stock line 3"},
         {{"divide", "--stock", stock, "--max", "1M", "0.5"}, 2, "--stock"},
     };
     for (const Row& row : rows) {
@@ -464,7 +480,85 @@ TEST(Networks, RefusalsAndUsageErrors) {
         const std::string first = outcome.err.substr(0, outcome.err.find('\n'));
         EXPECT_NE(first.find(row.reason), std::string::npos) << outcome.err;
         EXPECT_EQ(first.rfind("ringcode: ", 0), 0U) << outcome.err;
+        // A usage error points at the command's own help, not the whole usage.
+        if (row.status == usage) {
+            EXPECT_EQ(outcome.err.substr(first.size()),
+                      "\nTry 'ringcode " + row.args.front() + " --help' for more information.\n");
+        }
     }
+}
+
+// A stock list may come through a pipe, as from a shell's <(...).
+TEST(Networks, AStockListMayComeThroughAPipe) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string_view text = "# from a pipe\n6k8\n2k2\n";
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    const Outcome outcome = run({"combine", "--stock", "/dev/fd/" + std::to_string(ends[0]), "--parts", "2", "9k"});
+    close(ends[0]);
+    EXPECT_EQ(firstLine(outcome), "6,8 Ком + 2,2 Ком = 9 Ком, 0 ppm");
+}
+
+// A capacitor's bare number is picofarads, the target's and the options' alike.
+TEST(Networks, ACapacitorsBareNumberIsPicofarads) {
+    const Outcome outcome = run({"combine", "--capacitor", "--series", "E12", "--min", "100", "--max", "120",
+                                 "--parts", "1", "--format", "json", "110"});
+    const Json answer = only(outcome);
+    EXPECT_EQ(partValue(answer["target"]), frac(110, 1000000000000));
+    ASSERT_EQ(answer["results"].size(), 2U);
+    for (const Json& r : answer["results"]) {
+        const mpq_class part = treeValue(r["tree"], true);
+        EXPECT_TRUE(part == frac(100, 1000000000000) || part == frac(120, 1000000000000)) << r;
+    }
+}
+
+// TSV: whatever spaces and tabs a line has around its value, each answer has
+// its fields and no more, the input among them as it reads.
+TEST(Networks, TsvFieldsAreTheirOwnWhateverTheLine) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string input, first;  // first: the input field of each answer
+        std::size_t fields;
+    };
+    for (const Row& row : std::vector<Row>{
+             {{"combine", "--parts", "1"}, "4k7\t\n", "4k7", 6},
+             {{"combine", "--parts", "2"}, "\t 4k7 \r\n", "4k7", 6},
+             {{"divide"}, "1/3\t\n", "1/3", 8},
+             {{"divide"}, "1\t/\t3\n", "1 / 3", 8},
+             {{"divide", "--tolerance", "1", "--vin", "5"}, "\t3V3\n", "3V3", 13},
+         }) {
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--top", "2", "--format", "tsv", "-"});
+        SCOPED_TRACE(::testing::PrintToString(args) + " " + ::testing::PrintToString(row.input));
+        const Outcome outcome = run(args, row.input);
+        EXPECT_EQ(outcome.status, ok) << outcome.err;
+        const std::vector<std::string> lines = textLines(outcome.out);
+        ASSERT_EQ(lines.size(), 2U) << outcome.out;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.substr(0, line.find('\t')), row.first) << line;
+            EXPECT_EQ(static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1, row.fields) << line;
+        }
+    }
+}
+
+// "0 ppm" is exact; a miss too small to show keeps its sign.
+TEST(Networks, AnErrorTooSmallToShowKeepsItsSign) {
+    const StockFile stock("1k\n");
+    struct Row {
+        std::string target, ppm;
+    };
+    for (const Row& row : std::vector<Row>{{"1000", "0"},
+                                           {"999.9999999", "+0"},  // 1 kΩ above it by 0.0001 ppm
+                                           {"1000.0000001", "\u2212" "0"},
+                                           {"1000.000001", "\u2212" "0.001"}}) {
+        SCOPED_TRACE(row.target);
+        EXPECT_EQ(firstLine(run({"combine", "--stock", stock.path, "--parts", "1", row.target})),
+                  "1 Ком = 1 Ком, " + row.ppm + " ppm");
+    }
+    const Outcome single = run({"combine", "--stock", stock.path, "--parts", "1", "100"});
+    EXPECT_EQ(single.err, "ringcode: warning: 100 ом lies below 1 Ком, the least one part of the set makes; "
+                          "the closest is off by +9000000 ppm\n");
 }
 
 TEST(Networks, ATargetOutOfReachIsAnsweredWithAWarning) {
@@ -538,7 +632,10 @@ TEST(Networks, JsonStaysValidAndExactWhateverTheInput) {
          {std::vector<std::string>{"divide", "--series", "E24", "--parts", "3", "--tolerance", "5", "--format", "json", "-"},
           {"divide", "--vin", "12", "--load", "47k", "--format", "json", "-"}}) {
         const Outcome outcome = run(args, ratios);
-        for (const Json& line : jsonLines(outcome.out)) expectLowestTerms(line);
+        EXPECT_EQ(outcome.status, refused);  // \xff is no ratio
+        const std::vector<Json> lines = jsonLines(outcome.out);
+        EXPECT_EQ(lines.size(), 8U);  // one a line, refused or not
+        for (const Json& line : lines) expectLowestTerms(line);
     }
 }
 
