@@ -23,7 +23,8 @@ void addPartOptions(CLI::App* command, PartOptions& options, int fewestParts, in
 Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind kind);
 
 // The set the options describe; a usage refusal for an empty set, one too
-// large for the search, a stock line that does not read.
+// large for the search, a stock list that is no file or pipe or cannot be
+// read, a stock line that does not read, reads as zero or is too long.
 Result<PartSet> partsOnHand(const PartOptions& options, Kind kind);
 
 }  // namespace ringcode::cli
