@@ -2,7 +2,7 @@
 
 namespace ringcode::cli {
 
-LineReader::LineReader(std::FILE* in) : in_(in) { line_.reserve(lineLimit + 1); }
+LineReader::LineReader(std::FILE* in) : in_(in), line_(lineLimit + 1, '\0') {}
 
 std::optional<LineReader::Line> LineReader::next() {
     // A byte at a time from the stream's own buffer: unlike fread, this
@@ -14,18 +14,18 @@ std::optional<LineReader::Line> LineReader::next() {
         skipping_ = false;
         if (ch == EOF) return std::nullopt;
     }
-    line_.clear();
+    std::size_t size = 0;
     while ((ch = getc_unlocked(in_)) != EOF && ch != '\n') {
-        if (line_.size() > lineLimit) {  // past the limit even if a '\r' ends it
+        if (size == line_.size()) {  // past the limit even if a '\r' ends it
             skipping_ = true;
             return Line{{}, ++number_, true};
         }
-        line_ += static_cast<char>(ch);
+        line_[size++] = static_cast<char>(ch);
     }
-    if (ch == EOF && (line_.empty() || failed())) return std::nullopt;
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-    if (line_.size() > lineLimit) return Line{{}, ++number_, true};
-    return Line{line_, ++number_, false};
+    if (ch == EOF && (size == 0 || failed())) return std::nullopt;
+    if (size > 0 && line_[size - 1] == '\r') --size;
+    if (size > lineLimit) return Line{{}, ++number_, true};
+    return Line{std::string_view(line_).substr(0, size), ++number_, false};
 }
 
 std::string tooLongText(std::size_t number) {

@@ -37,7 +37,7 @@ public:
 
 private:
     std::FILE* in_;
-    std::string line_;
+    std::string line_;  // lineLimit + 1 bytes: a line and a '\r' that may end it
     std::size_t number_ = 0;
     bool skipping_ = false;
 };
