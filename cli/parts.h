@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/context.h"
+#include "engine/networks.h"
 
 namespace ringcode::cli {
 
