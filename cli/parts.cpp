@@ -68,12 +68,6 @@ Result<PartSet> partsOnHand(const PartOptions& options, Kind kind) {
         excluded.push_back(*value.ok);
     }
     exclude(*parts.ok, excluded);
-    if (parts.ok->values.empty()) return R::refused("no parts to join: the set of parts is empty", true);
-    if (parts.ok->values.size() > limit)
-        return R::refused(std::to_string(parts.ok->values.size()) + " values are too many for --parts " +
-                              std::to_string(options.parts) + ": it searches at most " + std::to_string(limit) +
-                              " (narrow --min and --max, or the stock list)",
-                          true);
     return parts;
 }
 

@@ -23,8 +23,9 @@ void addPartOptions(CLI::App* command, PartOptions& options, int fewestParts, in
 // A value written as `value` reads it (its first reading), for an option.
 Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind kind);
 
-// The set the options describe; a usage refusal for an empty set, one too
-// large for the search, a stock line that does not read.
+// The set the options describe; a usage refusal for a series range too wide
+// to list or a stock line that does not read. Whether the search takes the
+// set is the engine's to say.
 Result<PartSet> partsOnHand(const PartOptions& options, Kind kind);
 
 }  // namespace ringcode::cli
