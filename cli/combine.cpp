@@ -17,7 +17,9 @@ int combine(Context& c, const CombineOptions& options) {
     const Kind kind = kindOf(options.capacitor);
     Result<PartSet> parts = partsOnHand(options, kind);
     if (!parts.ok) return usageError(c, parts.refusal.reason);
-    const Combiner combiner(std::move(*parts.ok), options.parts);  // built once for every target
+    Result<Combiner> made = Combiner::make(std::move(*parts.ok), options.parts);  // built once for every target
+    if (!made.ok) return usageError(c, made.refusal.reason);
+    const Combiner& combiner = *made.ok;
     return answer(c, options.items, [&](std::string_view text, std::string& out) -> Answer {
         const Result<Marking> marking = readMarking(text, kind);
         if (!marking.ok) return Refusal{marking.refusal.reason};

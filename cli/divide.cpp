@@ -25,31 +25,22 @@ Result<Fraction> positive(std::string_view option, const std::string& text) {
 }
 
 int divide(Context& c, const DivideOptions& options) {
-    DividerOptions wanted;
+    DividerRequest wanted;
     wanted.maxParts = options.parts;
     std::optional<Fraction> vin;
     if (!options.vin.empty()) {
         vin = parseVoltage(options.vin);
         if (!vin || *vin <= 0) return usageError(c, "--vin takes a voltage more than 0, not '" + options.vin + "'");
     }
-    std::optional<Fraction> total, totalMin, totalMax;
-    for (auto [option, text, into] : {std::tuple{"--total", &options.total, &total},
-                                      std::tuple{"--total-min", &options.totalMin, &totalMin},
-                                      std::tuple{"--total-max", &options.totalMax, &totalMax},
+    for (auto [option, text, into] : {std::tuple{"--total", &options.total, &wanted.total},
+                                      std::tuple{"--total-min", &options.totalMin, &wanted.totalMin},
+                                      std::tuple{"--total-max", &options.totalMax, &wanted.totalMax},
                                       std::tuple{"--load", &options.load, &wanted.load}}) {
         if (text->empty()) continue;
         const Result<Fraction> value = positive(option, *text);
         if (!value.ok) return usageError(c, value.refusal.reason);
         *into = *value.ok;
     }
-    // The window's middle is the preferred total when only the window is given.
-    wanted.total = total ? *total : totalMin && totalMax ? Fraction((*totalMin + *totalMax) / 2) : Fraction(10000);
-    wanted.totalMin = totalMin ? *totalMin : Fraction(wanted.total / 10);
-    wanted.totalMax = totalMax ? *totalMax : Fraction(wanted.total * 10);
-    if (wanted.totalMin > wanted.totalMax)
-        return usageError(c, "the window of R1 + R2 is empty: its minimum " +
-                                 valueText({roundedDecimal(wanted.totalMin), Unit::ohm}) + " exceeds its maximum " +
-                                 valueText({roundedDecimal(wanted.totalMax), Unit::ohm}));
     if (!options.tolerance.empty()) {
         const std::optional<Decimal> given = parsePercent(options.tolerance);
         if (!given || given->significand < 0 || fractionOf(*given) >= 100)
@@ -59,7 +50,10 @@ int divide(Context& c, const DivideOptions& options) {
 
     Result<PartSet> parts = partsOnHand(options, Kind::resistor);
     if (!parts.ok) return usageError(c, parts.refusal.reason);
-    const Divider divider(std::move(*parts.ok), wanted);  // built once for every target
+    Result<Divider> made = Divider::make(std::move(*parts.ok), wanted);  // built once for every target
+    if (!made.ok) return usageError(c, made.refusal.reason);
+    const Divider& divider = *made.ok;
+    const DividerOptions& window = divider.options();
     return answer(c, options.items, [&](std::string_view text, std::string& out) -> Answer {
         DivideTarget target;
         target.tolerance = wanted.tolerance.has_value();
@@ -81,8 +75,8 @@ int divide(Context& c, const DivideOptions& options) {
         const std::vector<Division> found = divider.best(target.ratio, options.top);
         if (found.empty())
             return Refusal{"no divider of up to " + std::to_string(options.parts) + " parts has R1 + R2 from " +
-                           valueText({roundedDecimal(wanted.totalMin), Unit::ohm}) + " to " +
-                           valueText({roundedDecimal(wanted.totalMax), Unit::ohm})};
+                           valueText({roundedDecimal(window.totalMin), Unit::ohm}) + " to " +
+                           valueText({roundedDecimal(window.totalMax), Unit::ohm})};
         printDivisions(out, c.format, text, target, divider.parts(), found);
         return std::nullopt;
     });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/printing.h"
+#include "engine/networks.h"
 #include "engine/ringcode.h"
 
 #include <optional>

@@ -40,13 +40,12 @@ Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind
 
 namespace {
 
-// "2500 values are too many for --parts 4: it searches at most 2000 (…)",
-// with only the remedies that apply to where the values came from.
-std::string tooMany(const std::string& count, const PartOptions& options, std::size_t limit) {
-    std::string remedy = options.stock.empty() ? "narrow --min and --max" : "shorten the stock list";
-    if (partLimit(options.parts) < partLimit(2)) remedy += ", or give fewer --parts";
-    return count + " values are too many for --parts " + std::to_string(options.parts) + ": it searches at most " +
-           std::to_string(limit) + " (" + remedy + ")";
+// The search's refusal of a set too large (Combiner::make's words), for a
+// stock list found to be one before it is read to its end.
+std::string tooMany(std::size_t most, int maxParts, std::size_t limit) {
+    return "more than " + std::to_string(most) + " values are too many for networks of up to " +
+           std::to_string(maxParts) + " parts: the search takes at most " + std::to_string(limit) +
+           "; take fewer values, or fewer parts";
 }
 
 // Sorted by significand and exponent, duplicates dropped: a normalized
@@ -95,7 +94,7 @@ Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t lim
         if (parts.values.size() > 2 * most + 1) {
             dropDuplicates(parts.values);
             if (parts.values.size() > most)
-                return R::refused(tooMany("more than " + std::to_string(most), options, limit), true);
+                return R::refused(tooMany(most, options.parts, limit), true);
         }
     }
     if (lines.failed()) return R::refused(cannot + std::strerror(errno), true);
@@ -144,9 +143,6 @@ Result<PartSet> partsOnHand(const PartOptions& options, Kind kind) {
         excluded.push_back(*value.ok);
     }
     exclude(*parts.ok, excluded);
-    if (parts.ok->values.empty()) return R::refused("no parts to join: the set of parts is empty", true);
-    if (parts.ok->values.size() > limit)
-        return R::refused(tooMany(std::to_string(parts.ok->values.size()), options, limit), true);
     return parts;
 }
 

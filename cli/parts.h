@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/context.h"
+#include "engine/networks.h"
 
 namespace ringcode::cli {
 
@@ -22,9 +23,11 @@ void addPartOptions(CLI::App* command, PartOptions& options, int fewestParts, in
 // A value written as `value` reads it (its first reading), for an option.
 Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind kind);
 
-// The set the options describe; a usage refusal for an empty set, one too
-// large for the search, a stock list that is no file or pipe or cannot be
-// read, a stock line that does not read, reads as zero or is too long.
+// The set the options describe; a usage refusal for a series range too wide
+// to list, a stock list that is no file or pipe or cannot be read, a stock
+// line that does not read, reads as zero or is too long, and a stock list
+// of more values than any search takes (found without reading it all).
+// Whether the search takes the set is the engine's to say.
 Result<PartSet> partsOnHand(const PartOptions& options, Kind kind);
 
 }  // namespace ringcode::cli

@@ -3,12 +3,11 @@
 // doubles only point the search at candidates, exact arithmetic ranks them.
 #pragma once
 
+#include "engine/fraction.h"
 #include "engine/kind.h"
 #include "engine/quantity.h"
 #include "engine/result.h"
 #include "engine/series.h"
-
-#include <gmpxx.h>
 
 #include <array>
 #include <cstddef>
@@ -21,33 +20,6 @@
 #include <vector>
 
 namespace ringcode {
-
-using Fraction = mpq_class;
-
-Fraction fractionOf(Decimal d);
-
-// The number rounded to that many significant digits, to nearest (a half
-// away from zero), without an exponent or trailing zeros: "3141.5926535".
-std::string significantText(const Fraction& q, int digits = 12, char separator = '.');
-
-// The number rounded to that many places, trailing zeros dropped: "-9.803".
-std::string placesText(const Fraction& q, int places = 3);
-
-// "P/Q" in lowest terms, "P" when Q is 1.
-std::string fractionText(const Fraction& q);
-
-// The number as an exact Decimal when it has one of at most maxDigits digits.
-std::optional<Decimal> exactDecimal(const Fraction& q);
-
-// The number rounded to that many significant digits, as a Decimal.
-Decimal roundedDecimal(const Fraction& q, int digits = 12);
-
-// A ratio as a decimal ("0.24", "0,24") or a fraction ("1/3"); spaces around
-// it ignored. None for anything else.
-std::optional<Fraction> parseRatio(std::string_view text);
-
-// A voltage: "3.3", "3,3", "3.3V", "3.3 V" or the letter code "3V3".
-std::optional<Fraction> parseVoltage(std::string_view text);
 
 // The kinds of parts on hand: distinct values, smallest first.
 struct PartSet {
@@ -101,11 +73,16 @@ namespace detail {
 struct Tables;
 }
 
+// The most parts a network, or both legs of a divider, may have.
+inline constexpr int mostParts = 4;
+
 // The search for networks of up to maxParts parts (1 to 4) from a part set;
 // built once, then asked for any number of targets.
 class Combiner {
 public:
-    Combiner(PartSet parts, int maxParts);
+    // Refused (usage) when maxParts is not 1 to 4, the set is empty, or it
+    // holds more than partLimit(maxParts) values.
+    static Result<Combiner> make(PartSet parts, int maxParts);
     ~Combiner();
     Combiner(Combiner&&) noexcept;
     Combiner& operator=(Combiner&&) noexcept;
@@ -124,15 +101,26 @@ public:
     const PartSet& parts() const;
 
 private:
+    Combiner(PartSet parts, int maxParts);
     std::unique_ptr<detail::Tables> tables_;
 };
 
-struct DividerOptions {
-    int maxParts = 2;                 // 2 to 4, both legs together
-    std::optional<Fraction> load;     // across R2
-    Fraction total{10000};            // the preferred R1 + R2
-    Fraction totalMin{1000}, totalMax{100000};
+// What a divider search is asked for; what is not given takes its default.
+struct DividerRequest {
+    int maxParts = 2;                   // 2 to 4, both legs together
+    std::optional<Fraction> load;       // across R2
+    std::optional<Fraction> total;      // the preferred R1 + R2: 10 k, or the window's middle
+    std::optional<Fraction> totalMin;   // the window of R1 + R2: total / 10 ...
+    std::optional<Fraction> totalMax;   // ... to total × 10
     std::optional<Fraction> tolerance;  // a fraction of one: 1 % is 1/100
+};
+
+// A request with its defaults filled in.
+struct DividerOptions {
+    int maxParts = 2;
+    std::optional<Fraction> load;
+    Fraction total, totalMin, totalMax;
+    std::optional<Fraction> tolerance;
 };
 
 struct Division {
@@ -149,7 +137,10 @@ struct Division {
 // The search for dividers R1 (input to output) and R2 (output to ground).
 class Divider {
 public:
-    Divider(PartSet parts, DividerOptions options);
+    // Refused (usage) for a part set Combiner::make refuses, maxParts not 2
+    // to 4, a load or total not positive, an empty window, or a tolerance
+    // not from 0 up to 1.
+    static Result<Divider> make(PartSet parts, const DividerRequest& request);
     ~Divider();
     Divider(Divider&&) noexcept;
     Divider& operator=(Divider&&) noexcept;
@@ -164,6 +155,7 @@ public:
     const DividerOptions& options() const;
 
 private:
+    Divider(PartSet parts, DividerOptions options);
     std::unique_ptr<detail::Tables> tables_;
     DividerOptions options_;
 };

@@ -1,12 +1,13 @@
 // The colour-code engine: what the rings of a resistor or capacitor mean,
 // reading a value from the rings and finding the rings for a value.
 // Plain C++ on the standard library alone; no window code belongs here.
+// The search for networks, exact in GMP rationals, has a header of its own:
+// engine/networks.h.
 #pragma once
 
 #include "engine/bands.h"
 #include "engine/kind.h"
 #include "engine/markings.h"
-#include "engine/networks.h"
 #include "engine/quantity.h"
 #include "engine/result.h"
 #include "engine/series.h"

@@ -5,24 +5,18 @@
 // a ⊕ (b ⊕' x), Y ⊕ X. The inner networks come from sorted lists: the parts
 // themselves, and for four parts the tables of every 2-part sum and
 // reciprocal sum. For each choice of outer parts a bisection finds where the
-// function crosses the target.
-//
-// Doubles only find candidates. A first pass, over networks of one part
-// fewer, keeps the best K distinct networks found next to each crossing; their
-// exact errors bound the K-th best. A second pass collects every network
-// whose value lies within that bound of the target, the ends widened by a
-// margin far wider than the rounding of a few double operations, and exact
-// rationals rank what was collected. Every so often the best K so far are
-// ranked exactly and the bound narrows to the K-th of them: no network that
-// could rank among the first K is ever left out, so the answer is what an
-// exhaustive exact search gives.
+// function crosses the target. What the lists offer is ranked exactly in two
+// passes (engine/ranking.h).
 #include "engine/networks.h"
+#include "engine/ranking.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 namespace ringcode {
@@ -146,18 +140,6 @@ struct List {
     }
 };
 
-// The first index in [lo, hi) whose key satisfies a predicate that is false
-// and then true along the list.
-template <class Pred>
-std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (pred(list.items[mid].key)) hi = mid;
-        else lo = mid + 1;
-    }
-    return lo;
-}
-
 }  // namespace
 
 struct Tables {
@@ -273,152 +255,6 @@ bool largerParts(const Sizes& x, const Sizes& y) {
                                         x.largestFirst.begin(), x.largestFirst.begin() + x.parts);
 }
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
-
-// Wider by far than the rounding of the few double operations of a divider
-// or a 4-part network, relative to the numbers compared.
-constexpr double margin = 1e-9;
-
-// The first pass: the best K distinct candidates by double error and parts.
-template <class Key>
-class Bound {
-public:
-    explicit Bound(std::size_t top) : top_(top) {}
-
-    double tau() const { return full() ? heap_.front().err : infinity; }
-    bool full() const { return heap_.size() >= top_; }
-    std::vector<Key> keys() const {
-        std::vector<Key> out;
-        for (const Entry& e : heap_) out.push_back(e.key);
-        return out;
-    }
-
-    bool wants(double err, int parts) const {
-        return !full() || std::pair(err, parts) < std::pair(heap_.front().err, heap_.front().parts);
-    }
-    void offer(const Key& key, double err, int parts) {
-        for (const Entry& e : heap_)
-            if (e.key == key) return;
-        heap_.push_back({err, parts, key});
-        std::push_heap(heap_.begin(), heap_.end());
-        if (heap_.size() > top_) {
-            std::pop_heap(heap_.begin(), heap_.end());
-            heap_.pop_back();
-        }
-    }
-
-private:
-    struct Entry {
-        double err;
-        int parts;
-        Key key;
-        bool operator<(const Entry& o) const { return std::pair(err, parts) < std::pair(o.err, o.parts); }
-    };
-    std::size_t top_;
-    std::vector<Entry> heap_;
-};
-
-// The second pass: every candidate within the bound, ranked exactly now and
-// then so that only the best K are kept.
-template <class Key, class Ranked, class Rank, class Objective>
-class Collector {
-public:
-    // found: networks a first pass found, which bound the K-th best error.
-    // objective: a candidate's exact value, none when it is no candidate.
-    Collector(std::size_t top, const Fraction& target, std::span<const Key> found, Rank rank, Objective objective)
-        : top_(top), target_(target), goal_(target.get_d()), rank_(std::move(rank)),
-          objective_(std::move(objective)) {
-        narrowBy(found);
-    }
-
-    // The values a candidate may have: within the bound of the target, the
-    // ends widened by the margin of the candidate's own rounding.
-    std::pair<double, double> bounds() const { return {low_, high_}; }
-    // No candidate of more parts can pass an exact K-th best.
-    bool closed(int parts) const { return exactZero_ && parts > keptParts_; }
-
-    void add(const Key& key, double value, int parts) {
-        if (closed(parts)) return;
-        pending_.push_back({key, value});
-        if (pending_.size() >= next_) {
-            compress();
-            next_ = std::min<std::size_t>(next_ * 2, 1 << 20);
-        }
-    }
-
-    std::vector<Ranked> result() {
-        compress();
-        return std::move(kept_);
-    }
-
-private:
-    // K candidates bound the K-th best error by the largest of theirs,
-    // exactly; fewer, or keys that are no candidate, bound nothing.
-    void narrowBy(std::span<const Key> keys) {
-        if (keys.size() < top_) return;
-        std::optional<Fraction> tau;
-        for (const Key& key : keys) {
-            const std::optional<Fraction> v = objective_(key);
-            if (!v) return;
-            const Fraction err = abs(*v - target_);
-            if (!tau || err > *tau) tau = err;
-        }
-        narrow(*tau);
-    }
-
-    void narrow(const Fraction& tau) {
-        const double low = Fraction(target_ - tau).get_d(), high = Fraction(target_ + tau).get_d();
-        low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
-        high_ = std::min(high_, high * (1 + margin));
-    }
-
-    void compress() {
-        std::sort(pending_.begin(), pending_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        pending_.erase(std::unique(pending_.begin(), pending_.end(),
-                                   [](const auto& x, const auto& y) { return x.first == y.first; }),
-                       pending_.end());
-        std::erase_if(pending_, [&](const auto& p) { return std::binary_search(keys_.begin(), keys_.end(), p.first); });
-        // The K nearest by their doubles bound the K-th best error exactly;
-        // only what lies within that bound is ranked.
-        if (pending_.size() > top_) {
-            std::vector<std::pair<double, std::size_t>> nearest;
-            for (std::size_t i = 0; i < pending_.size(); ++i)
-                nearest.emplace_back(std::abs(pending_[i].second - goal_), i);
-            std::nth_element(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(top_ - 1), nearest.end());
-            std::vector<Key> nearestKeys;
-            for (std::size_t i = 0; i < top_; ++i) nearestKeys.push_back(pending_[nearest[i].second].first);
-            narrowBy(nearestKeys);
-            std::erase_if(pending_, [&](const auto& p) { return p.second < low_ || p.second > high_; });
-        }
-        for (const auto& p : pending_)
-            if (std::optional<Ranked> r = rank_(p.first)) kept_.push_back(std::move(*r));
-        pending_.clear();
-        std::sort(kept_.begin(), kept_.end());
-        if (kept_.size() > top_) kept_.resize(top_);
-        keys_.clear();
-        for (const Ranked& r : kept_) keys_.push_back(r.key);
-        std::sort(keys_.begin(), keys_.end());
-        if (kept_.size() == top_) {
-            narrow(kept_.back().absError);
-            exactZero_ = kept_.back().absError == 0;
-            keptParts_ = kept_.back().sizes.parts;
-        }
-    }
-
-    std::size_t top_;
-    Fraction target_;
-    double goal_;
-    Rank rank_;
-    Objective objective_;
-    double low_ = -infinity, high_ = infinity;
-    std::vector<std::pair<Key, double>> pending_;
-    std::vector<Key> keys_;
-    std::vector<Ranked> kept_;
-    std::size_t next_ = 256;
-    bool exactZero_ = false;
-    int keptParts_ = 0;
-};
-
 // What a search visits for each choice of outer parts: a list, the range of
 // it to search, the quantity compared with the target as a monotone function
 // of the list's key, the total R1 + R2 (increasing, dividers only) and the
@@ -430,7 +266,6 @@ struct Window {
 
 template <class Visit>
 struct Search {
-    double target;
     const Window& window;
     Visit& visit;
 
@@ -456,54 +291,8 @@ struct Search {
                 hi = firstWhere(list, lo, hi, [&](double x) { return total(x) > window.high; });
             if (lo >= hi || outside(lo, hi)) return;
         }
-        visit.range(list, lo, hi, f, increasing, make, parts, low, high);
-    }
-};
-
-template <class BoundT>
-struct FirstPass {
-    BoundT& bound;
-    double target;
-
-    // Only a bound is sought here: pruning by the doubles alone does no harm.
-    std::pair<double, double> bounds() const { return {target - bound.tau(), target + bound.tau()}; }
-    bool closed(int) const { return false; }
-
-    template <class F, class Make>
-    void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
-               double, double) {
-        const std::size_t i = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= target; })
-                                         : firstWhere(list, lo, hi, [&](double x) { return f(x) <= target; });
-        for (std::size_t j = i > lo ? i - 1 : i; j <= i && j < hi; ++j) {
-            const double err = std::abs(f(list.items[j].key) - target);
-            if (bound.wants(err, parts)) bound.offer(canonicalKey(make(j)), err, parts);
-        }
-    }
-};
-
-template <class CollectorT>
-struct SecondPass {
-    CollectorT& collector;
-    double target;
-
-    std::pair<double, double> bounds() const { return collector.bounds(); }
-    bool closed(int parts) const { return collector.closed(parts); }
-
-    template <class F, class Make>
-    void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
-               double low, double high) {
-        // The range is mostly short: walked, not bisected, to its end.
-        const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
-                                            : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
-        for (std::size_t j = from; j < hi; ++j) {
-            const double y = f(list.items[j].key);
-            if (increasing ? y > high : y < low) break;
-            collector.add(canonicalKey(make(j)), y, parts);
-            if (collector.closed(parts)) return;
-            const auto [nowLow, nowHigh] = collector.bounds();
-            low = nowLow;
-            high = nowHigh;
-        }
+        visit.range(list, lo, hi, f, increasing, [&](std::size_t i) { return canonicalKey(make(i)); }, parts, low,
+                    high);
     }
 };
 
@@ -610,6 +399,7 @@ struct RankedNetwork {
         if (!text) text = networkText(tables->node(key), tables->parts);
         return *text;
     }
+    int parts() const { return sizes.parts; }
     bool operator<(const RankedNetwork& o) const {
         if (absError != o.absError) return absError < o.absError;
         if (sizes.parts != o.sizes.parts) return sizes.parts < o.sizes.parts;
@@ -710,6 +500,7 @@ struct RankedDivider {
                               networkText(tables->node(key.second), tables->parts));
         return *texts;
     }
+    int parts() const { return sizes.parts; }
     bool operator<(const RankedDivider& o) const {
         if (absError != o.absError) return absError < o.absError;
         if (sizes.parts != o.sizes.parts) return sizes.parts < o.sizes.parts;
@@ -736,8 +527,36 @@ Fraction ratioOf(const Fraction& r1, const Fraction& r2, const std::optional<Fra
 
 using detail::Tables;
 
-Combiner::Combiner(PartSet parts, int maxParts)
-    : tables_(std::make_unique<Tables>(std::move(parts), std::clamp(maxParts, 1, 4))) {}
+namespace {
+
+// Why a search of up to maxParts parts cannot take this set, if it cannot.
+std::optional<std::string> partSetRefusal(const PartSet& parts, int maxParts) {
+    if (parts.values.empty()) return "no parts to join: the set of parts is empty";
+    const std::size_t limit = partLimit(maxParts);
+    if (parts.values.size() > limit)
+        return std::to_string(parts.values.size()) + " values are too many for networks of up to " +
+               std::to_string(maxParts) + " parts: the search takes at most " + std::to_string(limit) +
+               "; take fewer values, or fewer parts";
+    return std::nullopt;
+}
+
+std::string ohmsText(const Fraction& q) { return valueText({roundedDecimal(q), Unit::ohm}); }
+
+}  // namespace
+
+Result<Combiner> Combiner::make(PartSet parts, int maxParts) {
+    using R = Result<Combiner>;
+    if (maxParts < 1 || maxParts > mostParts)
+        return R::refused("a network takes 1 to " + std::to_string(mostParts) + " parts, not " +
+                              std::to_string(maxParts),
+                          true);
+    if (std::optional<std::string> refusal = partSetRefusal(parts, maxParts)) return R::refused(*refusal, true);
+    R out;
+    out.ok.emplace(Combiner(std::move(parts), maxParts));
+    return out;
+}
+
+Combiner::Combiner(PartSet parts, int maxParts) : tables_(std::make_unique<Tables>(std::move(parts), maxParts)) {}
 Combiner::~Combiner() = default;
 Combiner::Combiner(Combiner&&) noexcept = default;
 Combiner& Combiner::operator=(Combiner&&) noexcept = default;
@@ -757,14 +576,11 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
     using namespace detail;
     const Tables& t = *tables_;
     if (t.exact.empty() || top == 0 || target <= 0) return {};
-    const double goal = target.get_d();
     const Window none;
-
-    Bound<Tokens> bound(top);
-    FirstPass<Bound<Tokens>> first{bound, goal};
-    Search<decltype(first)> search1{goal, none, first};
-    combineForms(t, firstParts(t.maxParts), search1);
-
+    auto search = [&](auto& visit, Pass pass) {
+        Search<std::remove_reference_t<decltype(visit)>> s{none, visit};
+        combineForms(t, pass == Pass::first ? firstParts(t.maxParts) : t.maxParts, s);
+    };
     auto rank = [&](const Tokens& key) -> std::optional<RankedNetwork> {
         RankedNetwork r;
         r.key = key;
@@ -776,14 +592,9 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
         return r;
     };
     auto objective = [&](const Tokens& key) -> std::optional<Fraction> { return t.value(key); };
-    Collector<Tokens, RankedNetwork, decltype(rank), decltype(objective)> collector(top, target, bound.keys(), rank,
-                                                                                    objective);
-    SecondPass<decltype(collector)> second{collector, goal};
-    Search<decltype(second)> search2{goal, none, second};
-    combineForms(t, t.maxParts, search2);
 
     std::vector<Combination> out;
-    for (RankedNetwork& r : collector.result()) {
+    for (RankedNetwork& r : bestRanked<Tokens, RankedNetwork>(top, target, search, rank, objective)) {
         Combination c;
         c.network = t.node(r.key);
         c.text = r.textOf();
@@ -800,9 +611,42 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
 
 namespace ringcode {
 
+Result<Divider> Divider::make(PartSet parts, const DividerRequest& request) {
+    using R = Result<Divider>;
+    if (request.maxParts < 2 || request.maxParts > mostParts)
+        return R::refused("a divider takes 2 to " + std::to_string(mostParts) + " parts, not " +
+                              std::to_string(request.maxParts),
+                          true);
+    if (std::optional<std::string> refusal = partSetRefusal(parts, request.maxParts))
+        return R::refused(*refusal, true);
+    for (const auto& [given, what] : {std::pair{&request.load, "the load"}, std::pair{&request.total, "R1 + R2"},
+                                      std::pair{&request.totalMin, "the least R1 + R2"},
+                                      std::pair{&request.totalMax, "the most R1 + R2"}})
+        if (*given && **given <= 0) return R::refused(std::string(what) + " must be more than 0", true);
+    if (request.tolerance && (*request.tolerance < 0 || *request.tolerance >= 1))
+        return R::refused("a tolerance lies from 0 up to 100 %", true);
+
+    DividerOptions o;
+    o.maxParts = request.maxParts;
+    o.load = request.load;
+    o.tolerance = request.tolerance;
+    // The window's middle is the preferred total when only the window is given.
+    o.total = request.total                           ? *request.total
+              : request.totalMin && request.totalMax ? Fraction((*request.totalMin + *request.totalMax) / 2)
+                                                     : Fraction(10000);
+    o.totalMin = request.totalMin ? *request.totalMin : Fraction(o.total / 10);
+    o.totalMax = request.totalMax ? *request.totalMax : Fraction(o.total * 10);
+    if (o.totalMin > o.totalMax)
+        return R::refused("the window of R1 + R2 is empty: its minimum " + ohmsText(o.totalMin) +
+                              " exceeds its maximum " + ohmsText(o.totalMax),
+                          true);
+    R out;
+    out.ok.emplace(Divider(std::move(parts), std::move(o)));
+    return out;
+}
+
 Divider::Divider(PartSet parts, DividerOptions options)
-    : tables_(std::make_unique<Tables>(std::move(parts), std::clamp(options.maxParts, 2, 4))),
-      options_(std::move(options)) {}
+    : tables_(std::make_unique<Tables>(std::move(parts), options.maxParts)), options_(std::move(options)) {}
 Divider::~Divider() = default;
 Divider::Divider(Divider&&) noexcept = default;
 Divider& Divider::operator=(Divider&&) noexcept = default;
@@ -815,19 +659,17 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
     const Tables& t = *tables_;
     const DividerOptions& o = options_;
     if (t.exact.empty() || top == 0 || target <= 0 || target >= 1) return {};
-    const double goal = target.get_d();
     Ratio k;
     if (o.load) k.load = o.load->get_d();
     const double zmin = o.totalMin.get_d(), zmax = o.totalMax.get_d();
     // The first pass keeps only dividers surely inside the window.
     const Window inner{true, zmin * (1 + margin), zmax * (1 - margin)};
     const Window outer{true, zmin * (1 - margin), zmax * (1 + margin)};
-
-    Bound<TokenPair> bound(top);
-    FirstPass<Bound<TokenPair>> first{bound, goal};
-    Search<decltype(first)> search1{goal, inner, first};
-    divideForms(t, firstParts(t.maxParts), k, inner, search1);
-
+    auto search = [&](auto& visit, Pass pass) {
+        const Window& window = pass == Pass::first ? inner : outer;
+        Search<std::remove_reference_t<decltype(visit)>> s{window, visit};
+        divideForms(t, pass == Pass::first ? firstParts(t.maxParts) : t.maxParts, k, window, s);
+    };
     auto rank = [&](const TokenPair& key) -> std::optional<RankedDivider> {
         RankedDivider r;
         r.key = key;
@@ -849,14 +691,9 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
         if (total < o.totalMin || total > o.totalMax) return std::nullopt;
         return ratioOf(v1, v2, o.load);
     };
-    Collector<TokenPair, RankedDivider, decltype(rank), decltype(objective)> collector(top, target, bound.keys(), rank,
-                                                                                        objective);
-    SecondPass<decltype(collector)> second{collector, goal};
-    Search<decltype(second)> search2{goal, outer, second};
-    divideForms(t, t.maxParts, k, outer, search2);
 
     std::vector<Division> out;
-    for (RankedDivider& r : collector.result()) {
+    for (RankedDivider& r : bestRanked<TokenPair, RankedDivider>(top, target, search, rank, objective)) {
         Division d;
         d.parts = r.sizes.parts;
         d.distinct = r.sizes.distinct;

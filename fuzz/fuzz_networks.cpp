@@ -6,6 +6,7 @@
 // Input: one byte of settings (bits 0-1: the most parts less one; bit 2:
 // capacitors; bit 3: divide instead of combine), then a first line (read as a
 // ratio, a voltage and a target) and the stock list.
+#include "engine/networks.h"
 #include "engine/ringcode.h"
 
 #include <cstdint>
@@ -88,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!marking.ok) return 0;
         const Fraction target = fractionOf(marking.ok->readings[0].value.amount);
         if (target <= 0) return 0;
-        const Combiner combiner(*parts.ok, most);
+        const Result<Combiner> made = Combiner::make(*parts.ok, most);
+        if (!made.ok) fail("a small stock list refused", stock);
+        const Combiner& combiner = *made.ok;
         const std::vector<Combination> found = combiner.best(target, 7);
         if (found.empty()) fail("no network", line);
         for (std::size_t i = 0; i < found.size(); ++i) {
@@ -106,12 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (most >= 2) {
         const std::optional<Fraction> ratio = parseRatio(line);
         if (!ratio || *ratio <= 0 || *ratio >= 1) return 0;
-        DividerOptions options;
-        options.maxParts = most;
-        options.totalMin = Fraction(1, 1000);
-        options.totalMax = 1000000000;
-        options.tolerance = Fraction(1, 100);
-        const Divider divider(*parts.ok, options);
+        DividerRequest request;
+        request.maxParts = most;
+        request.totalMin = Fraction(1, 1000);
+        request.totalMax = 1000000000;
+        request.tolerance = Fraction(1, 100);
+        const Result<Divider> made = Divider::make(*parts.ok, request);
+        if (!made.ok) fail("a small stock list refused", stock);
+        const Divider& divider = *made.ok;
         const std::vector<Division> found = divider.best(*ratio, 7);
         for (std::size_t i = 0; i < found.size(); ++i) {
             const Division& d = found[i];

@@ -271,48 +271,100 @@ struct StockFile {
     ~StockFile() { std::remove(path.c_str()); }
 };
 
-// The first `top` of combine's answer against the enumerated networks:
-// the same keys rank by rank, each tree worth its value, none twice.
+// The parts of an answer's tree, largest first.
+void collectParts(const Json& node, std::vector<mpq_class>& into) {
+    if (node.contains("significand")) {
+        into.push_back(partValue(node));
+        return;
+    }
+    for (const Json& member : node.at(node.contains("series") ? "series" : "parallel")) collectParts(member, into);
+}
+
+std::vector<mpq_class> largestFirst(std::vector<mpq_class> parts) {
+    std::sort(parts.begin(), parts.end(), std::greater<>());
+    return parts;
+}
+
+// Where the order's keys all tie, the texts must be in byte order.
+template <class Key, class Text>
+void expectTextOrder(const std::vector<Key>& keys, const std::vector<Text>& texts) {
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i - 1] == keys[i]) {
+            EXPECT_LT(texts[i - 1], texts[i]) << "ranks " << i << " and " << i + 1;
+        }
+    }
+}
+
+// A target as the test gives it: its text and its exact value (in ohms or
+// farads), so that no answer of the program's decides what was asked.
+struct Target {
+    std::string text;
+    mpq_class value;
+};
+
+// The first `top` of combine's answer against the enumerated networks, by
+// the whole documented order: the error, fewer parts, fewer distinct values,
+// below the target before above, the larger parts first, then the text.
 void expectRanking(std::vector<std::string> args, const std::vector<mpq_class>& values, int parts, bool capacitor,
-                   const std::vector<std::string>& targets) {
+                   const std::vector<Target>& targets, std::size_t top = 12) {
     const auto byCount = everyNetwork(values, parts);
-    for (const std::string& target : targets) {
-        SCOPED_TRACE(::testing::PrintToString(args) + " " + target);
+    for (const Target& target : targets) {
+        SCOPED_TRACE(::testing::PrintToString(args) + " " + target.text);
         std::vector<std::string> asked = args;
-        asked.insert(asked.end(), {"--parts", std::to_string(parts), "--top", "12", "--format", "json", target});
+        asked.insert(asked.end(), {"--parts", std::to_string(parts), "--top", std::to_string(top), "--format", "json",
+                                   target.text});
         if (capacitor) asked.push_back("--capacitor");
         const Json answer = only(run(asked));
-        const mpq_class goal = partValue(answer["target"]);
+        const mpq_class& goal = target.value;
+        EXPECT_EQ(partValue(answer["target"]), goal);
 
-        using Key = std::tuple<mpq_class, int, int>;
+        // Larger parts first: their values negated, smaller first.
+        using Key = std::tuple<mpq_class, int, int, bool, std::vector<mpq_class>>;
+        auto keyOf = [&](const mpq_class& value, int count, int distinctCount, std::vector<mpq_class> partValues) {
+            std::vector<mpq_class> negated;
+            for (const mpq_class& v : largestFirst(std::move(partValues))) negated.push_back(-v);
+            return Key{abs(value - goal), count, distinctCount, value > goal, negated};
+        };
         std::vector<Key> expected;
         for (const auto& nets : byCount)
-            for (const Net& n : nets)
-                expected.emplace_back(abs(n.value - goal), static_cast<int>(n.parts.size()), distinct(n.parts));
+            for (const Net& n : nets) {
+                std::vector<mpq_class> partValues;
+                for (const int i : n.parts) partValues.push_back(values[static_cast<std::size_t>(i)]);
+                expected.push_back(keyOf(n.value, static_cast<int>(n.parts.size()), distinct(n.parts), partValues));
+            }
         std::sort(expected.begin(), expected.end());
         const Json& results = answer["results"];
-        ASSERT_EQ(results.size(), std::min<std::size_t>(12, expected.size()));
-        std::vector<std::string> seen;
+        ASSERT_EQ(results.size(), std::min<std::size_t>(top, expected.size()));
+        std::vector<Key> got;
+        std::vector<std::string> texts;
         for (std::size_t i = 0; i < results.size(); ++i) {
             const Json& r = results[i];
             const mpq_class value = fraction(r["value"]);
             EXPECT_EQ(treeValue(r["tree"], capacitor), value) << r;
             EXPECT_EQ(fraction(r["error"]), mpq_class((value - goal) / goal)) << r;
-            const Key got{abs(value - goal), r["parts"].get<int>(), r["distinct"].get<int>()};
-            EXPECT_EQ(got, expected[i]) << "rank " << i + 1 << ": " << r;
-            seen.push_back(r["network"]);
+            std::vector<mpq_class> partValues;
+            collectParts(r["tree"], partValues);
+            got.push_back(keyOf(value, r["parts"].get<int>(), r["distinct"].get<int>(), partValues));
+            EXPECT_EQ(got.back(), expected[i]) << "rank " << i + 1 << ": " << r;
+            texts.push_back(r["network"]);
         }
-        std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a network listed twice";
+        expectTextOrder(got, texts);
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end()) << "a network listed twice";
     }
 }
 
 TEST(Combine, RankingAgreesWithEveryNetworkEnumerated) {
+    const mpq_class nano = frac(1, 1000000000);
     for (const SmallSet& set : smallSets) {
         // Targets: near the ends, between values, and ones some network hits.
-        const std::vector<std::string> targets =
-            set.capacitor ? std::vector<std::string>{"1n", "3n14", "7n5", "12n", "50p", "99n"}
-                          : std::vector<std::string>{"3141.59", "33.3", "1k", "7.77", "12345", "500"};
+        const std::vector<Target> targets =
+            set.capacitor ? std::vector<Target>{{"1n", nano}, {"3n14", mpq_class(frac(314, 100) * nano)},
+                                                {"7n5", mpq_class(frac(15, 2) * nano)}, {"12n", mpq_class(12 * nano)},
+                                                {"50p", mpq_class(nano / 20)}, {"99n", mpq_class(99 * nano)}}
+                          : std::vector<Target>{{"3141.59", frac(314159, 100)}, {"33.3", frac(333, 10)},
+                                                {"1k", 1000}, {"7.77", frac(777, 100)}, {"12345", 12345},
+                                                {"500", 500}};
         expectRanking({"combine", "--series", set.series, "--min", set.min, "--max", set.max}, valuesOf(set),
                       set.parts, set.capacitor, targets);
     }
@@ -324,73 +376,118 @@ TEST(Combine, RankingFromAStockListAgreesWithEveryNetworkEnumerated) {
     const std::vector<mpq_class> values = {mpq_class(33, 100), 1, 3, mpq_class(15, 2), 50, 120, 1500, 4700};
     for (int parts = 2; parts <= 4; ++parts)
         expectRanking({"combine", "--stock", stock.path}, values, parts, false,
-                      {"1", "2.5", "100", "1234.5", "0.1", "30k", "77"});
+                      {{"1", 1}, {"2.5", frac(5, 2)}, {"100", 100}, {"1234.5", frac(2469, 2)}, {"0.1", frac(1, 10)},
+                       {"30k", 30000}, {"77", 77}});
+}
+
+// Values whose networks tie on purpose: many hit a target exactly with as many
+// parts, (a + b) ∥ (a + b) and (a ∥ a) + (b ∥ b) tie on every key but the
+// text, and the same error lies above and below.
+TEST(Combine, PlantedTiesRankByEveryKey) {
+    const StockFile stock("1\n2\n3\n4\n6\n12\n");
+    const std::vector<mpq_class> values = {1, 2, 3, 4, 6, 12};
+    for (int parts = 3; parts <= 4; ++parts)
+        expectRanking({"combine", "--stock", stock.path}, values, parts, false,
+                      {{"2", 2}, {"5", 5}, {"2.5", frac(5, 2)}, {"2.4", frac(12, 5)}, {"1.2", frac(6, 5)}}, 30);
+}
+
+struct DividerCase {
+    std::vector<std::string> partOptions;  // the parts on hand
+    std::vector<mpq_class> values;
+    int parts;
+    std::vector<std::string> options;
+    std::optional<mpq_class> load;
+    mpq_class total, low, high;
+};
+
+// The first ten of divide's answer against every divider enumerated, by the
+// whole documented order: the error, fewer parts, R1 + R2 nearer the total,
+// fewer distinct values, below the target before above, then R1's text and
+// R2's.
+void expectDividers(const DividerCase& test, const std::vector<Target>& ratios) {
+    const auto byCount = everyNetwork(test.values, test.parts - 1);
+    for (const Target& ratio : ratios) {
+        SCOPED_TRACE(::testing::PrintToString(test.partOptions) + " parts " + std::to_string(test.parts) + " " +
+                     ratio.text + " " + ::testing::PrintToString(test.options));
+        std::vector<std::string> args{"divide", "--parts", std::to_string(test.parts), "--top", "10", "--format",
+                                      "json"};
+        args.insert(args.end(), test.partOptions.begin(), test.partOptions.end());
+        args.insert(args.end(), test.options.begin(), test.options.end());
+        args.push_back(ratio.text);
+        const Outcome outcome = run(args);
+        const mpq_class& goal = ratio.value;
+
+        using Key = std::tuple<mpq_class, int, mpq_class, int, bool>;
+        auto closeness = [&](const mpq_class& total) {
+            const mpq_class up = total / test.total;
+            return up >= 1 ? up : mpq_class(1 / up);
+        };
+        std::vector<Key> expected;
+        for (int n1 = 1; n1 < test.parts; ++n1)
+            for (int n2 = 1; n1 + n2 <= test.parts; ++n2)
+                for (const Net& r1 : byCount[static_cast<std::size_t>(n1)])
+                    for (const Net& r2 : byCount[static_cast<std::size_t>(n2)]) {
+                        const mpq_class total = r1.value + r2.value;
+                        if (total < test.low || total > test.high) continue;
+                        const mpq_class low =
+                            test.load ? mpq_class(r2.value * *test.load / (r2.value + *test.load)) : r2.value;
+                        const mpq_class k = low / (r1.value + low);
+                        std::vector<int> parts = r1.parts;
+                        parts.insert(parts.end(), r2.parts.begin(), r2.parts.end());
+                        expected.emplace_back(abs(k - goal), n1 + n2, closeness(total), distinct(parts), k > goal);
+                    }
+        std::sort(expected.begin(), expected.end());
+        if (expected.empty()) {
+            EXPECT_EQ(outcome.status, refused);
+            continue;
+        }
+        const Json answer = only(outcome);
+        EXPECT_EQ(fraction(answer["ratio"]), goal);
+        const Json& results = answer["results"];
+        ASSERT_EQ(results.size(), std::min<std::size_t>(10, expected.size()));
+        std::vector<Key> got;
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const Json& r = results[i];
+            const mpq_class r1 = treeValue(r["r1"]["tree"], false), r2 = treeValue(r["r2"]["tree"], false);
+            const mpq_class total = fraction(r["total"]);
+            EXPECT_EQ(total, r1 + r2);
+            const mpq_class k = fraction(r["ratio"]);
+            got.emplace_back(abs(k - goal), r["parts"].get<int>(), closeness(total), r["distinct"].get<int>(), k > goal);
+            EXPECT_EQ(got.back(), expected[i]) << "rank " << i + 1 << ": " << r;
+            texts.emplace_back(r["r1"]["network"], r["r2"]["network"]);
+        }
+        expectTextOrder(got, texts);
+    }
 }
 
 TEST(Divide, RankingAgreesWithEveryDividerEnumerated) {
-    struct Case {
-        std::size_t set;
-        int parts;
-        std::vector<std::string> options;
-        std::optional<mpq_class> load;
-        mpq_class total, low, high;
+    auto series = [](std::size_t set) {
+        const SmallSet& s = smallSets[set];
+        return std::vector<std::string>{"--series", s.series, "--min", s.min, "--max", s.max};
     };
-    const std::vector<Case> cases = {
-        {0, 2, {}, {}, 10000, 1000, 100000},
-        {0, 3, {"--total", "4k7"}, {}, 4700, 470, 47000},
-        {0, 4, {"--total-min", "2k", "--total-max", "30k"}, {}, 16000, 2000, 30000},
-        {1, 3, {"--load", "10k", "--total-min", "1k", "--total-max", "5k"}, mpq_class(10000), 3000, 1000, 5000},
-        {0, 4, {"--load", "22k", "--total", "10k", "--total-max", "12k"}, mpq_class(22000), 10000, 1000, 12000},
+    const std::vector<DividerCase> cases = {
+        {series(0), valuesOf(smallSets[0]), 2, {}, {}, 10000, 1000, 100000},
+        {series(0), valuesOf(smallSets[0]), 3, {"--total", "4k7"}, {}, 4700, 470, 47000},
+        {series(0), valuesOf(smallSets[0]), 4, {"--total-min", "2k", "--total-max", "30k"}, {}, 16000, 2000, 30000},
+        {series(1), valuesOf(smallSets[1]), 3, {"--load", "10k", "--total-min", "1k", "--total-max", "5k"},
+         mpq_class(10000), 3000, 1000, 5000},
+        {series(0), valuesOf(smallSets[0]), 4, {"--load", "22k", "--total", "10k", "--total-max", "12k"},
+         mpq_class(22000), 10000, 1000, 12000},
     };
-    for (const Case& test : cases) {
-        const SmallSet& set = smallSets[test.set];
-        const std::vector<mpq_class> values = valuesOf(set);
-        const auto byCount = everyNetwork(values, test.parts - 1);
-        for (const std::string ratio : {"0.24", "1/3", "0.5", "0.9", "0.0123"}) {
-            SCOPED_TRACE(set.series + " parts " + std::to_string(test.parts) + " " + ratio + " " +
-                         ::testing::PrintToString(test.options));
-            std::vector<std::string> args{"divide", "--series", set.series, "--min", set.min, "--max", set.max,
-                                          "--parts", std::to_string(test.parts), "--top", "10", "--format", "json"};
-            args.insert(args.end(), test.options.begin(), test.options.end());
-            args.push_back(ratio);
-            const Outcome outcome = run(args);
-            const mpq_class goal = ratio == "1/3" ? mpq_class(1, 3) : mpq_class(ratio == "0.24" ? "6/25" : ratio == "0.5" ? "1/2" : ratio == "0.9" ? "9/10" : "123/10000");
+    for (const DividerCase& test : cases)
+        expectDividers(test, {{"0.24", frac(6, 25)}, {"1/3", frac(1, 3)}, {"0.5", frac(1, 2)}, {"0.9", frac(9, 10)},
+                              {"0.0123", frac(123, 10000)}});
+}
 
-            using Key = std::tuple<mpq_class, int, mpq_class, int>;
-            std::vector<Key> expected;
-            for (int n1 = 1; n1 < test.parts; ++n1)
-                for (int n2 = 1; n1 + n2 <= test.parts; ++n2)
-                    for (const Net& r1 : byCount[static_cast<std::size_t>(n1)])
-                        for (const Net& r2 : byCount[static_cast<std::size_t>(n2)]) {
-                            const mpq_class total = r1.value + r2.value;
-                            if (total < test.low || total > test.high) continue;
-                            const mpq_class low = test.load ? mpq_class(r2.value * *test.load / (r2.value + *test.load)) : r2.value;
-                            const mpq_class k = low / (r1.value + low);
-                            const mpq_class up = total / test.total;
-                            std::vector<int> parts = r1.parts;
-                            parts.insert(parts.end(), r2.parts.begin(), r2.parts.end());
-                            expected.emplace_back(abs(k - goal), n1 + n2, up >= 1 ? up : mpq_class(1 / up), distinct(parts));
-                        }
-            std::sort(expected.begin(), expected.end());
-            if (expected.empty()) {
-                EXPECT_EQ(outcome.status, refused);
-                continue;
-            }
-            const Json answer = only(outcome);
-            const Json& results = answer["results"];
-            ASSERT_EQ(results.size(), std::min<std::size_t>(10, expected.size()));
-            for (std::size_t i = 0; i < results.size(); ++i) {
-                const Json& r = results[i];
-                const mpq_class r1 = treeValue(r["r1"]["tree"], false), r2 = treeValue(r["r2"]["tree"], false);
-                const mpq_class total = fraction(r["total"]);
-                EXPECT_EQ(total, r1 + r2);
-                const mpq_class up = total / test.total;
-                const Key got{abs(fraction(r["ratio"]) - goal), r["parts"].get<int>(), up >= 1 ? up : mpq_class(1 / up),
-                              r["distinct"].get<int>()};
-                EXPECT_EQ(got, expected[i]) << "rank " << i + 1 << ": " << r;
-            }
-        }
-    }
+// Small values, so that many dividers tie on every key but the texts: R1 =
+// 1 + 4 and R1 = 2 + 3 over R2 = 5, for one.
+TEST(Divide, PlantedTiesRankByEveryKey) {
+    const StockFile stock("1\n2\n3\n4\n5\n");
+    const DividerCase test{{"--stock", stock.path}, {1, 2, 3, 4, 5}, 4, {"--total", "10", "--total-min", "1",
+                                                                         "--total-max", "20"},
+                           {}, 10, 1, 20};
+    expectDividers(test, {{"1/2", frac(1, 2)}, {"1/3", frac(1, 3)}, {"0.4", frac(2, 5)}, {"0.45", frac(9, 20)}});
 }
 
 TEST(Divide, ToleranceGivesTheWorstCases) {
@@ -418,6 +515,8 @@ TEST(Networks, RefusalsAndUsageErrors) {
     std::string values;  // 2001 values, one more than a 4-part search takes
     for (int i = 1; i <= 2001; ++i) values += std::to_string(i) + "\n";
     const StockFile many(values);
+    for (int i = 2002; i <= 5000; ++i) values += std::to_string(i) + "\n";
+    const StockFile manyMore(values);
     struct Row {
         std::vector<std::string> args;
         int status;
@@ -443,8 +542,10 @@ TEST(Networks, RefusalsAndUsageErrors) {
         {{"combine", "--stock", zero.path, "1k"}, 2, "stock line 3: a part of 0 ом makes no network"},
         {{"combine", "--stock", longLine.path, "1k"}, 2, "stock line 3 is longer than 4096 bytes"},
         {{"combine", "--stock", many.path, "--parts", "4", "1k"}, 2,
-         "2001 values are too many for --parts 4: it searches at most 2000 (shorten the stock list, or give fewer "
-         "--parts)"},
+         "2001 values are too many for networks of up to 4 parts: the search takes at most 2000; take fewer values, "
+         "or fewer parts"},
+        // Refused before its end: the list is not kept whole to be counted.
+        {{"combine", "--stock", manyMore.path, "--parts", "4", "1k"}, 2, "more than 2000 values are too many"},
         {{"combine", "--min", "0", "1k"}, 2, "--min must be more than 0"},
         {{"combine", "--exclude", "x", "1k"}, 2, "--exclude"},
         {{"combine", "--series", "E192", "--min", "1m", "--max", "1T", "--parts", "4", "1k"}, 2, "2000"},

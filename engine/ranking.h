@@ -1,0 +1,272 @@
+// The exact ranking of a search that finds its candidates in doubles: the
+// networks' and the dividers' alike. Internal to the engine.
+//
+// A search walks sorted lists, each entry a candidate whose quantity (a
+// value, a ratio) is a monotone function of the entry's key. Two passes run
+// the same search:
+// - the first keeps the best K distinct candidates found next to where each
+//   list crosses the target; their exact errors bound the K-th best;
+// - the second collects every candidate within that bound of the target,
+//   and every so often ranks what it collected exactly, keeps the best K and
+//   narrows the bound to the K-th of them.
+// The doubles only choose what is ranked: the bound's ends are widened by
+// more than a double quantity can be off by, so no candidate that could rank
+// among the first K is left out, and the answer is what an exhaustive exact
+// search gives.
+#pragma once
+
+#include "engine/fraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace ringcode::detail {
+
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// How far a quantity computed in doubles may be from its exact value,
+// relative to it. With u = 2^-53, each part's double is off by at most u;
+// adding positive numbers adds u to the larger of their errors, and a
+// reciprocal adds u, so a joining of reciprocals (three operations) adds 3u
+// and a network of four parts (three joinings deep at most) is off by at most
+// 10u. A divider's ratio R2' / (R1 + R2'), with R2' the leg in parallel with
+// a load, adds the errors of its numerator (10u + 3u) and denominator (11u)
+// and u for the division: 25u. A bound's end is a rational rounded once (u)
+// and then widened (u and the margin's own rounding): 64u covers all of it
+// with room for the second-order terms.
+inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
+
+// The first index in [lo, hi) of a sorted list whose key satisfies a
+// predicate that is false and then true along the list.
+template <class List, class Pred>
+std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (pred(list.items[mid].key)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+// The first pass's keeper: the best K distinct candidates by double error
+// and parts.
+template <class Key>
+class Bound {
+public:
+    explicit Bound(std::size_t top) : top_(top) {}
+
+    double tau() const { return full() ? heap_.front().err : infinity; }
+    bool full() const { return heap_.size() >= top_; }
+    std::vector<Key> keys() const {
+        std::vector<Key> out;
+        for (const Entry& e : heap_) out.push_back(e.key);
+        return out;
+    }
+
+    bool wants(double err, int parts) const {
+        return !full() || std::pair(err, parts) < std::pair(heap_.front().err, heap_.front().parts);
+    }
+    void offer(const Key& key, double err, int parts) {
+        for (const Entry& e : heap_)
+            if (e.key == key) return;
+        heap_.push_back({err, parts, key});
+        std::push_heap(heap_.begin(), heap_.end());
+        if (heap_.size() > top_) {
+            std::pop_heap(heap_.begin(), heap_.end());
+            heap_.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        double err;
+        int parts;
+        Key key;
+        bool operator<(const Entry& o) const { return std::pair(err, parts) < std::pair(o.err, o.parts); }
+    };
+    std::size_t top_;
+    std::vector<Entry> heap_;
+};
+
+// The second pass's keeper: every candidate within the bound, ranked exactly
+// a batch at a time so that only the best K are kept. It holds at most a
+// batch and K ranked candidates, however densely the candidates crowd
+// round the target.
+//
+// Ranked is ordered best first by operator< and has `key`, `absError` (the
+// exact |quantity - target|) and `parts()`. rank(key) ranks a candidate, or
+// gives none when it is no candidate (a divider outside its window);
+// objective(key) gives its exact quantity, or none likewise.
+template <class Key, class Ranked, class Rank, class Objective>
+class Collector {
+public:
+    // found: candidates a first pass found, which bound the K-th best error.
+    Collector(std::size_t top, const Fraction& target, std::span<const Key> found, Rank rank, Objective objective)
+        : top_(top), batch_(std::max<std::size_t>(4 * top, 1024)), target_(target), goal_(target.get_d()),
+          rank_(std::move(rank)), objective_(std::move(objective)) {
+        narrowBy(found);
+    }
+
+    // The quantities a candidate may have: within the bound of the target,
+    // the ends widened by the margin.
+    std::pair<double, double> bounds() const { return {low_, high_}; }
+    // Once the K-th best is exact, no candidate of more parts can pass it;
+    // one of as many parts still can, on the later keys.
+    bool closed(int parts) const { return exactZero_ && parts > keptParts_; }
+
+    void add(const Key& key, double quantity, int parts) {
+        if (closed(parts)) return;
+        pending_.push_back({key, quantity});
+        if (pending_.size() >= batch_) compress();
+    }
+
+    std::vector<Ranked> result() {
+        compress();
+        return std::move(kept_);
+    }
+
+private:
+    // K candidates bound the K-th best error by the largest of theirs,
+    // exactly; fewer, or keys that are no candidate, bound nothing.
+    void narrowBy(std::span<const Key> keys) {
+        if (keys.size() < top_) return;
+        std::optional<Fraction> tau;
+        for (const Key& key : keys) {
+            const std::optional<Fraction> v = objective_(key);
+            if (!v) return;
+            const Fraction err = abs(*v - target_);
+            if (!tau || err > *tau) tau = err;
+        }
+        narrow(*tau);
+    }
+
+    void narrow(const Fraction& tau) {
+        const double low = Fraction(target_ - tau).get_d(), high = Fraction(target_ + tau).get_d();
+        low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
+        high_ = std::min(high_, high * (1 + margin));
+    }
+
+    void compress() {
+        std::sort(pending_.begin(), pending_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        pending_.erase(std::unique(pending_.begin(), pending_.end(),
+                                   [](const auto& x, const auto& y) { return x.first == y.first; }),
+                       pending_.end());
+        std::erase_if(pending_, [&](const auto& p) { return std::binary_search(keys_.begin(), keys_.end(), p.first); });
+        // The K nearest by their doubles bound the K-th best error exactly;
+        // only what lies within that bound is ranked.
+        if (pending_.size() > top_) {
+            std::vector<std::pair<double, std::size_t>> nearest;
+            nearest.reserve(pending_.size());
+            for (std::size_t i = 0; i < pending_.size(); ++i)
+                nearest.emplace_back(std::abs(pending_[i].second - goal_), i);
+            std::nth_element(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(top_ - 1), nearest.end());
+            std::vector<Key> nearestKeys;
+            for (std::size_t i = 0; i < top_; ++i) nearestKeys.push_back(pending_[nearest[i].second].first);
+            narrowBy(nearestKeys);
+            std::erase_if(pending_, [&](const auto& p) { return p.second < low_ || p.second > high_; });
+        }
+        for (const auto& p : pending_)
+            if (std::optional<Ranked> r = rank_(p.first)) kept_.push_back(std::move(*r));
+        pending_.clear();
+        std::sort(kept_.begin(), kept_.end());
+        if (kept_.size() > top_) kept_.resize(top_);
+        keys_.clear();
+        for (const Ranked& r : kept_) keys_.push_back(r.key);
+        std::sort(keys_.begin(), keys_.end());
+        if (kept_.size() == top_) {
+            narrow(kept_.back().absError);
+            exactZero_ = kept_.back().absError == 0;
+            keptParts_ = kept_.back().parts();
+        }
+    }
+
+    std::size_t top_, batch_;
+    Fraction target_;
+    double goal_;
+    Rank rank_;
+    Objective objective_;
+    double low_ = -infinity, high_ = infinity;
+    std::vector<std::pair<Key, double>> pending_;
+    std::vector<Key> keys_;
+    std::vector<Ranked> kept_;
+    bool exactZero_ = false;
+    int keptParts_ = 0;
+};
+
+// What the passes ask of a list: `items[i].key`, sorted; f(key) the
+// candidate's quantity, monotone along the list (increasing or not);
+// make(i) the candidate's key. The search calls range() for the stretch of a
+// list whose quantities may lie within bounds(), as (low, high).
+
+template <class BoundT>
+struct FirstPass {
+    BoundT& bound;
+    double target;
+
+    // Only a bound is sought here: pruning by the doubles alone does no harm.
+    std::pair<double, double> bounds() const { return {target - bound.tau(), target + bound.tau()}; }
+    bool closed(int) const { return false; }
+
+    template <class List, class F, class Make>
+    void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
+               double, double) {
+        const std::size_t i = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= target; })
+                                         : firstWhere(list, lo, hi, [&](double x) { return f(x) <= target; });
+        for (std::size_t j = i > lo ? i - 1 : i; j <= i && j < hi; ++j) {
+            const double err = std::abs(f(list.items[j].key) - target);
+            if (bound.wants(err, parts)) bound.offer(make(j), err, parts);
+        }
+    }
+};
+
+template <class CollectorT>
+struct SecondPass {
+    CollectorT& collector;
+
+    std::pair<double, double> bounds() const { return collector.bounds(); }
+    bool closed(int parts) const { return collector.closed(parts); }
+
+    template <class List, class F, class Make>
+    void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
+               double low, double high) {
+        // The range is mostly short: walked, not bisected, to its end.
+        const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
+                                            : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+        for (std::size_t j = from; j < hi; ++j) {
+            const double y = f(list.items[j].key);
+            if (increasing ? y > high : y < low) break;
+            collector.add(make(j), y, parts);
+            if (collector.closed(parts)) return;
+            std::tie(low, high) = collector.bounds();
+        }
+    }
+};
+
+enum class Pass : std::uint8_t { first, second };
+
+// The best K candidates, best first. search(visit, pass) runs the search with
+// a pass's visitor: the first may look at fewer parts than the second.
+template <class Key, class Ranked, class Search, class Rank, class Objective>
+std::vector<Ranked> bestRanked(std::size_t top, const Fraction& target, Search&& search, Rank rank,
+                               Objective objective) {
+    if (top == 0) return {};
+    const double goal = target.get_d();
+    Bound<Key> bound(top);
+    FirstPass<Bound<Key>> first{bound, goal};
+    search(first, Pass::first);
+    const std::vector<Key> found = bound.keys();
+    Collector<Key, Ranked, Rank, Objective> collector(top, target, found, std::move(rank), std::move(objective));
+    SecondPass<decltype(collector)> second{collector};
+    search(second, Pass::second);
+    return collector.result();
+}
+
+}  // namespace ringcode::detail
