@@ -77,35 +77,22 @@ Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t lim
     if (!file) return R::refused(cannot + std::strerror(errno), true);
 
     const std::size_t most = limit + options.exclude.size();  // each --exclude takes at most one away
-    PartSet parts;
-    parts.unit = kind == Kind::capacitor ? Unit::farad : Unit::ohm;
+    std::vector<Decimal> values;
     LineReader lines(file.get());
     while (const std::optional<LineReader::Line> line = lines.next()) {
         if (line->tooLong) return R::refused("stock " + tooLongText(line->number), true);
-        const std::string_view content = trimmed(line->text);
-        if (content.empty() || content.front() == '#') continue;
-        const std::string where = "stock line " + std::to_string(line->number);
-        const Result<Marking> marking = readMarking(line->text, kind);
-        if (!marking.ok) return R::refused(where + ": " + marking.refusal.reason, true);
-        const Value& value = marking.ok->readings[0].value;
-        if (value.amount.significand <= 0)
-            return R::refused(where + ": a part of " + valueText(value) + " makes no network", true);
-        parts.values.push_back(normalized(value.amount));
-        if (parts.values.size() > 2 * most + 1) {
-            dropDuplicates(parts.values);
-            if (parts.values.size() > most)
-                return R::refused(tooMany(most, options.parts, limit), true);
+        const std::optional<Result<Decimal>> entry = stockEntry(line->text, kind);
+        if (!entry) continue;
+        if (!entry->ok)
+            return R::refused("stock line " + std::to_string(line->number) + ": " + entry->refusal.reason, true);
+        values.push_back(*entry->ok);
+        if (values.size() > 2 * most + 1) {
+            dropDuplicates(values);
+            if (values.size() > most) return R::refused(tooMany(most, options.parts, limit), true);
         }
     }
     if (lines.failed()) return R::refused(cannot + std::strerror(errno), true);
-    dropDuplicates(parts.values);
-
-    std::vector<std::pair<Fraction, Decimal>> keyed;  // smallest first, as a part set keeps them
-    keyed.reserve(parts.values.size());
-    for (const Decimal& d : parts.values) keyed.emplace_back(fractionOf(d), d);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) parts.values[i] = keyed[i].second;
-    return R{parts, {}};
+    return R{partSet(std::move(values), kind == Kind::capacitor ? Unit::farad : Unit::ohm), {}};
 }
 
 }  // namespace

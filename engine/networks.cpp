@@ -25,17 +25,6 @@ int magnitude(Decimal d) {
     return digits - 1 + d.exponent;
 }
 
-void sortDistinct(PartSet& parts) {
-    std::vector<std::pair<Fraction, Decimal>> keyed;
-    keyed.reserve(parts.values.size());
-    for (const Decimal& d : parts.values) keyed.emplace_back(fractionOf(d), normalized(d));
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                keyed.end());
-    parts.values.clear();
-    for (const auto& k : keyed) parts.values.push_back(k.second);
-}
-
 }  // namespace
 
 Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, std::size_t limit) {
@@ -66,14 +55,25 @@ Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, 
             if (q >= low && q <= high) parts.values.push_back(d);
         }
     }
-    sortDistinct(parts);
-    return R{parts, {}};
+    return R{partSet(std::move(parts.values), unit), {}};
+}
+
+std::optional<Result<Decimal>> stockEntry(std::string_view line, Kind kind) {
+    using R = Result<Decimal>;
+    const std::string_view content = trimmed(line);
+    if (content.empty() || content.front() == '#') return std::nullopt;
+    const Result<Marking> marking = readMarking(line, kind);
+    if (!marking.ok) return R::refused(marking.refusal.reason, true);
+    const Value& value = marking.ok->readings[0].value;
+    if (value.amount.significand <= 0) return R::refused("a part of " + valueText(value) + " makes no network", true);
+    R out;
+    out.ok = normalized(value.amount);
+    return out;
 }
 
 Result<PartSet> stockParts(std::string_view text, Kind kind) {
     using R = Result<PartSet>;
-    PartSet parts;
-    parts.unit = kind == Kind::capacitor ? Unit::farad : Unit::ohm;
+    std::vector<Decimal> values;
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -81,19 +81,25 @@ Result<PartSet> stockParts(std::string_view text, Kind kind) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string_view content = trimmed(line);
-        if (content.empty() || content.front() == '#') continue;
-        const Result<Marking> marking = readMarking(line, kind);
-        if (!marking.ok) return R::refused("stock line " + std::to_string(number) + ": " + marking.refusal.reason, true);
-        const Decimal value = normalized(marking.ok->readings[0].value.amount);
-        if (value.significand <= 0)
-            return R::refused("stock line " + std::to_string(number) + ": a part of " +
-                                  valueText(marking.ok->readings[0].value) + " makes no network",
-                              true);
-        parts.values.push_back(value);
+        const std::optional<Result<Decimal>> entry = stockEntry(line, kind);
+        if (!entry) continue;
+        if (!entry->ok) return R::refused("stock line " + std::to_string(number) + ": " + entry->refusal.reason, true);
+        values.push_back(*entry->ok);
     }
-    sortDistinct(parts);
-    return R{parts, {}};
+    return R{partSet(std::move(values), kind == Kind::capacitor ? Unit::farad : Unit::ohm), {}};
+}
+
+PartSet partSet(std::vector<Decimal> values, Unit unit) {
+    std::vector<std::pair<Fraction, Decimal>> keyed;
+    keyed.reserve(values.size());
+    for (const Decimal& d : values) keyed.emplace_back(fractionOf(d), normalized(d));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                keyed.end());
+    PartSet parts;
+    parts.unit = unit;
+    for (const auto& k : keyed) parts.values.push_back(k.second);
+    return parts;
 }
 
 void exclude(PartSet& parts, std::span<const Decimal> values) {

@@ -35,10 +35,17 @@ std::size_t partLimit(int maxParts);
 // Refused (usage) when min is not positive or the range holds more than limit.
 Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, std::size_t limit);
 
-// One value a line as `value` reads them (its first reading); blank lines and
-// lines starting with '#' skipped. A line that does not read or is not
-// positive refuses the list naming its number (usage).
+// One line of a stock list: none for a blank line or a comment ('#' after
+// any spaces), else its value as `value` reads it (its first reading),
+// refused (usage) when it does not read or is not positive.
+std::optional<Result<Decimal>> stockEntry(std::string_view line, Kind kind);
+
+// One value a line, as stockEntry reads them. A line it refuses refuses the
+// list naming its number (usage).
 Result<PartSet> stockParts(std::string_view text, Kind kind);
+
+// These values as a part set: distinct, smallest first.
+PartSet partSet(std::vector<Decimal> values, Unit unit);
 
 // The set less these values (a value not in it changes nothing).
 void exclude(PartSet& parts, std::span<const Decimal> values);
@@ -80,8 +87,8 @@ inline constexpr int mostParts = 4;
 // built once, then asked for any number of targets.
 class Combiner {
 public:
-    // Refused (usage) when maxParts is not 1 to 4, the set is empty, or it
-    // holds more than partLimit(maxParts) values.
+    // Refused (usage) when maxParts is not 1 to 4, the set is empty, holds a
+    // part that is not positive, or more than partLimit(maxParts) values.
     static Result<Combiner> make(PartSet parts, int maxParts);
     ~Combiner();
     Combiner(Combiner&&) noexcept;

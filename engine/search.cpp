@@ -532,6 +532,8 @@ namespace {
 // Why a search of up to maxParts parts cannot take this set, if it cannot.
 std::optional<std::string> partSetRefusal(const PartSet& parts, int maxParts) {
     if (parts.values.empty()) return "no parts to join: the set of parts is empty";
+    for (const Decimal& value : parts.values)
+        if (value.significand <= 0) return "a part of " + valueText({value, parts.unit}) + " makes no network";
     const std::size_t limit = partLimit(maxParts);
     if (parts.values.size() > limit)
         return std::to_string(parts.values.size()) + " values are too many for networks of up to " +
@@ -552,7 +554,7 @@ Result<Combiner> Combiner::make(PartSet parts, int maxParts) {
                           true);
     if (std::optional<std::string> refusal = partSetRefusal(parts, maxParts)) return R::refused(*refusal, true);
     R out;
-    out.ok.emplace(Combiner(std::move(parts), maxParts));
+    out.ok.emplace(Combiner(partSet(std::move(parts.values), parts.unit), maxParts));
     return out;
 }
 
@@ -641,7 +643,7 @@ Result<Divider> Divider::make(PartSet parts, const DividerRequest& request) {
                               " exceeds its maximum " + ohmsText(o.totalMax),
                           true);
     R out;
-    out.ok.emplace(Divider(std::move(parts), std::move(o)));
+    out.ok.emplace(Divider(partSet(std::move(parts.values), parts.unit), std::move(o)));
     return out;
 }
 

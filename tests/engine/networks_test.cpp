@@ -1,0 +1,101 @@
+// What the searches refuse to be made with, and the divider's window as it
+// is filled in when not given. Their answers are tested through ringcode
+// combine and divide, against an enumeration.
+#include "engine/networks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ringcode {
+namespace {
+
+PartSet ohms(std::vector<Decimal> values) { return {Unit::ohm, std::move(values)}; }
+
+PartSet manyValues(std::size_t count) {
+    std::vector<Decimal> values;
+    for (std::size_t i = 1; i <= count; ++i) values.push_back({static_cast<std::int64_t>(i), 0});
+    return ohms(values);
+}
+
+TEST(Networks, SearchesRefuseWhatTheyCannotSearch) {
+    struct Row {
+        PartSet parts;
+        int maxParts;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {ohms({}), 2, "empty"},
+        {ohms({{10, 0}, {0, 0}}), 2, "makes no network"},
+        {ohms({{-47, 0}}), 3, "makes no network"},
+        {ohms({{1, 0}}), 0, "1 to 4"},
+        {ohms({{1, 0}}), 5, "1 to 4"},
+        {manyValues(2001), 4, "at most 2000"},
+        {manyValues(3001), 3, "at most 3000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const Result<Combiner> made = Combiner::make(row.parts, row.maxParts);
+        EXPECT_FALSE(made.ok.has_value());
+        EXPECT_TRUE(made.refusal.usage);
+        EXPECT_NE(made.refusal.reason.find(row.reason), std::string::npos) << made.refusal.reason;
+    }
+    EXPECT_TRUE(Combiner::make(manyValues(2000), 4).ok.has_value());
+    EXPECT_TRUE(Combiner::make(manyValues(3000), 3).ok.has_value());
+}
+
+TEST(Networks, DividersRefuseWhatTheyCannotSearch) {
+    const PartSet parts = ohms({{1, 3}, {2, 3}});
+    struct Row {
+        DividerRequest request;
+        std::string reason;
+    };
+    std::vector<Row> rows(7);
+    rows[0].request.maxParts = 1, rows[0].reason = "2 to 4";
+    rows[1].request.maxParts = 5, rows[1].reason = "2 to 4";
+    rows[2].request.total = 0, rows[2].reason = "more than 0";
+    rows[3].request.load = -1, rows[3].reason = "more than 0";
+    rows[4].request.totalMin = 20000, rows[4].request.totalMax = 10000, rows[4].reason = "empty";
+    // Only one end given: the other from the default total, 10 k.
+    rows[5].request.totalMin = 200000, rows[5].reason = "empty";
+    rows[6].request.tolerance = 1, rows[6].reason = "tolerance";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const Result<Divider> made = Divider::make(parts, row.request);
+        EXPECT_FALSE(made.ok.has_value());
+        EXPECT_TRUE(made.refusal.usage);
+        EXPECT_NE(made.refusal.reason.find(row.reason), std::string::npos) << made.refusal.reason;
+    }
+    EXPECT_FALSE(Divider::make(ohms({{0, 0}, {1, 0}}), {}).ok.has_value());
+}
+
+TEST(Networks, TheDividersWindowIsFilledInFromWhatIsGiven) {
+    struct Row {
+        std::optional<Fraction> total, totalMin, totalMax;
+        Fraction wantTotal, wantMin, wantMax;
+    };
+    const std::vector<Row> rows = {
+        {{}, {}, {}, 10000, 1000, 100000},
+        {4700, {}, {}, 4700, 470, 47000},
+        {{}, 2000, 30000, 16000, 2000, 30000},  // the window's middle
+        {{}, 2000, {}, 10000, 2000, 100000},
+        {{}, {}, 5000, 10000, 1000, 5000},
+        {22000, {}, 30000, 22000, 2200, 30000},
+    };
+    for (const Row& row : rows) {
+        DividerRequest request;
+        request.total = row.total;
+        request.totalMin = row.totalMin;
+        request.totalMax = row.totalMax;
+        const Result<Divider> made = Divider::make(ohms({{1, 3}}), request);
+        ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+        const DividerOptions& o = made.ok->options();
+        EXPECT_EQ(o.total, row.wantTotal);
+        EXPECT_EQ(o.totalMin, row.wantMin);
+        EXPECT_EQ(o.totalMax, row.wantMax);
+    }
+}
+
+}  // namespace
+}  // namespace ringcode
