@@ -20,6 +20,22 @@ python3 -c '
 for i in range(1000):
     print("%.4f" % float("%.5g" % 10 ** (7 * i / 1000)))' >"$work/targets.txt"
 
+# Stock lists that crowd their values together, where the networks near a
+# target are densest: 2000 values in one ohm, and 1500 values as read off a
+# meter from bags of E24 parts (each within 1 % of its marking).
+python3 -c '
+for i in range(2000):
+    print("%.4f" % (1000 + i / 2000))' >"$work/crowded.txt"
+python3 -c '
+import random
+random.seed(1)
+e24 = [10, 11, 12, 13, 15, 16, 18, 20, 22, 24, 27, 30, 33, 36, 39, 43, 47, 51, 56, 62, 68, 75, 82, 91]
+values = set()
+while len(values) < 1500:
+    marked = random.choice(e24) * 10 ** random.randint(1, 4)
+    values.add("%.4g" % (marked * (1 + random.uniform(-0.01, 0.01))))
+print("\n".join(sorted(values, key=float)))' >"$work/measured.txt"
+
 # measure LABEL TARGET_MS TARGET_MIB ARGS...
 measure() {
     local label=$1 target_ms=$2 target_mib=$3 best="" peak=0 i wall kib
@@ -51,3 +67,12 @@ measure "divide --parts 3 --series E192 0.24" 150 "" divide --parts 3 --series E
 measure "divide --parts 3 --series E192 --vin 12 3V3" 150 "" divide --parts 3 --series E192 --vin 12 3V3
 measure "divide --parts 4 --series E96 0.24" 1000 "" divide --parts 4 --series E96 0.24
 measure "1000 targets: combine --parts 3 --series E24 -" 2000 "" combine --parts 3 --series E24 -
+measure "combine --parts 4 --series E192 --top 100 10k (ties)" 2000 256 combine --parts 4 --series E192 --top 100 10k
+measure "combine --parts 4 crowded 2000 1000.5" 2000 256 combine --parts 4 --stock "$work/crowded.txt" 1000.5
+measure "combine --parts 4 crowded 2000 --top 100 1000.5" 2000 256 \
+    combine --parts 4 --stock "$work/crowded.txt" --top 100 1000.5
+measure "combine --parts 4 crowded 2000 --top 100 1333.6" 2000 256 \
+    combine --parts 4 --stock "$work/crowded.txt" --top 100 1333.6
+measure "combine --parts 4 measured 1500 4k7" 2000 256 combine --parts 4 --stock "$work/measured.txt" 4k7
+measure "divide --parts 4 crowded 2000 --top 100 0.3333" 2000 256 \
+    divide --parts 4 --stock "$work/crowded.txt" --top 100 0.3333
