@@ -33,24 +33,26 @@ e24 = [10, 11, 12, 13, 15, 16, 18, 20, 22, 24, 27, 30, 33, 36, 39, 43, 47, 51, 5
 values = set()
 while len(values) < 1500:
     marked = random.choice(e24) * 10 ** random.randint(1, 4)
-    values.add("%.4g" % (marked * (1 + random.uniform(-0.01, 0.01))))
+    read = marked * (1 + random.uniform(-0.01, 0.01))
+    values.add("%.10g" % float("%.4g" % read))  # four digits, no exponent
 print("\n".join(sorted(values, key=float)))' >"$work/measured.txt"
 
 # measure LABEL TARGET_MS TARGET_MIB ARGS...
 measure() {
-    local label=$1 target_ms=$2 target_mib=$3 best="" peak=0 i wall kib
+    local label=$1 target_ms=$2 target_mib=$3 best="" peak=0 i wall kib failed=""
     shift 3
     for ((i = 0; i < runs; i++)); do
+        # A refusal answers at once: it must not pass for a fast search.
         taskset -c 0 /usr/bin/time -f '%e %M' -o "$work/time" "$ringcode" "$@" \
-            <"$work/targets.txt" >/dev/null 2>&1 || true
+            <"$work/targets.txt" >/dev/null 2>&1 || failed=" (FAILED: exit status $?)"
         read -r wall kib < <(tail -n 1 "$work/time")
         if [ -z "$best" ] || awk "BEGIN { exit !($wall < $best) }"; then best=$wall; fi
         [ "$kib" -gt "$peak" ] && peak=$kib
     done
     local ms=$(awk "BEGIN { printf \"%d\", $best * 1000 }") mib=$(awk "BEGIN { printf \"%.1f\", $peak / 1024 }")
-    local verdict=met
-    [ "$ms" -ge "$target_ms" ] && verdict=MISSED
-    [ -n "$target_mib" ] && awk "BEGIN { exit !($mib > $target_mib) }" && verdict=MISSED
+    local verdict=met${failed}
+    [ "$ms" -ge "$target_ms" ] && verdict=MISSED${failed}
+    [ -n "$target_mib" ] && awk "BEGIN { exit !($mib > $target_mib) }" && verdict=MISSED${failed}
     printf '%-46s %7s ms %8s MiB   target < %s ms%s  %s\n' "$label" "$ms" "$mib" "$target_ms" \
         "${target_mib:+, <= $target_mib MiB}" "$verdict"
 }
