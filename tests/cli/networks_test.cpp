@@ -480,6 +480,22 @@ TEST(Divide, RankingAgreesWithEveryDividerEnumerated) {
                               {"0.0123", frac(123, 10000)}});
 }
 
+// Values crowded into one ohm, where networks of four parts come nearest
+// each other and many tie exactly.
+TEST(Combine, CrowdedValuesRankAsEnumerated) {
+    std::string text;
+    std::vector<mpq_class> values;
+    for (int i = 0; i < 10; ++i) {
+        text += "1000." + std::to_string(i) + "\n";
+        values.push_back(frac(10000 + i, 10));
+    }
+    const StockFile stock(text);
+    expectRanking({"combine", "--stock", stock.path}, values, 4, false,
+                  {{"1000.45", frac(200090, 200)}, {"1000.5", frac(2001, 2)}, {"500.2", frac(2501, 5)},
+                   {"1333.4", frac(6667, 5)}, {"2000.3", frac(20003, 10)}},
+                  30);
+}
+
 // Small values, so that many dividers tie on every key but the texts: R1 =
 // 1 + 4 and R1 = 2 + 3 over R2 = 5, for one.
 TEST(Divide, PlantedTiesRankByEveryKey) {
