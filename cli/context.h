@@ -44,6 +44,7 @@ struct Context {
     Output err;
     Format format = Format::text;
     int status = ok;  // what the command that ran left
+    PhotoReader readPhotos = nullptr;  // none: photo starts the photo program
 };
 
 // The usage of every command, printed with --help and after a usage error.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cassert>
+#include <cmath>
 
 namespace ringcode::cli {
 
@@ -137,6 +138,12 @@ JsonLine& JsonLine::integer(std::int64_t n) {
 
 JsonLine& JsonLine::null() {
     writer_.Null();
+    return *this;
+}
+
+JsonLine& JsonLine::number(double d) {
+    if (!std::isfinite(d)) return null();
+    writer_.Double(d);
     return *this;
 }
 
