@@ -34,12 +34,14 @@ struct Reading {
     Body body;
     std::vector<Point> ringCentres;       // in reading order
     std::string reason;                   // "no resistor found", "rings unclear", ...
+    Candidate unsure;  // when the rings were unclear: the likeliest reading all the same
 
     bool read() const { return !best.rings.empty(); }
 };
 
 struct ReadOptions {
     int rings = 0;  // 0: decide; 4 or 5: the part has this many
+    std::string model;  // a colour table file to use instead of the built-in one
 };
 
 // The rings of the largest resistor in an 8-bit BGR image.

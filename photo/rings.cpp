@@ -1,0 +1,303 @@
+#include "photo/rings.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace ringcode::photo {
+namespace {
+
+// Sizes the method works at: the body is found on a small copy, its colours
+// read on a larger one. Neither depends on the camera's resolution.
+constexpr double findSide = 400;
+constexpr double readSide = 800;
+
+cv::Mat scaledTo(const cv::Mat& image, double side, double& scale) {
+    scale = std::min(1.0, side / std::max(image.cols, image.rows));
+    if (scale >= 1.0) return image;
+    cv::Mat out;
+    cv::resize(image, out, cv::Size(), scale, scale, cv::INTER_AREA);
+    return out;
+}
+
+cv::Mat labOf(const cv::Mat& bgr) {
+    cv::Mat f, lab;
+    bgr.convertTo(f, CV_32F, 1.0 / 255);
+    cv::cvtColor(f, lab, cv::COLOR_BGR2Lab);
+    return lab;
+}
+
+float median(std::vector<float>& v) {
+    if (v.empty()) return 0;
+    auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+// How far each pixel lies from the background: the colours that cover a good
+// share of the photo, each with its own spread, so that a plain paper makes a
+// faint body stand out and a textured one does not make noise a body.
+cv::Mat backgroundDistance(const cv::Mat& lab) {
+    cv::Mat tiny;
+    cv::resize(lab, tiny, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    cv::Mat samples = tiny.reshape(1, tiny.rows * tiny.cols);
+    constexpr int k = 4;
+    cv::Mat labels, centres;
+    cv::setRNGSeed(1);
+    cv::kmeans(samples, k, labels, cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 20, 0.5),
+               2, cv::KMEANS_PP_CENTERS, centres);
+    std::vector<std::vector<cv::Vec3f>> members(k);
+    for (int i = 0; i < samples.rows; ++i)
+        members[static_cast<std::size_t>(labels.at<int>(i))].push_back(samples.at<cv::Vec3f>(i));
+    std::size_t largest = 0;
+    for (std::size_t c = 1; c < members.size(); ++c)
+        if (members[c].size() > members[largest].size()) largest = c;
+    struct Model {
+        cv::Vec3f centre, spread;
+    };
+    std::vector<Model> models;
+    const float floors[3] = {3.0f, 1.5f, 1.5f};
+    for (std::size_t c = 0; c < members.size(); ++c) {
+        const auto share = static_cast<double>(members[c].size()) / samples.rows;
+        if (share < 0.3 && c != largest) continue;
+        Model m;
+        std::vector<float> v;
+        for (int ch = 0; ch < 3; ++ch) {
+            v.clear();
+            for (const auto& p : members[c]) v.push_back(p[ch]);
+            m.centre[ch] = median(v);
+            for (auto& x : v) x = std::abs(x - m.centre[ch]);
+            auto q = v.begin() + static_cast<std::ptrdiff_t>(v.size() * 3 / 4);
+            std::nth_element(v.begin(), q, v.end());
+            m.spread[ch] = std::max(floors[ch], (q == v.end() ? 0.0f : *q) * 1.5f);
+        }
+        models.push_back(m);
+    }
+    cv::Mat dist(lab.size(), CV_32F);
+    for (int y = 0; y < lab.rows; ++y) {
+        const auto* p = lab.ptr<cv::Vec3f>(y);
+        auto* d = dist.ptr<float>(y);
+        for (int x = 0; x < lab.cols; ++x) {
+            float best = 1e9f;
+            for (const auto& m : models) {
+                float s = 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const float z = (p[x][ch] - m.centre[ch]) / m.spread[ch];
+                    s += z * z;
+                }
+                best = std::min(best, s);
+            }
+            d[x] = std::sqrt(best);
+        }
+    }
+    return dist;
+}
+
+cv::Mat disc(int radius) {
+    return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1));
+}
+
+struct Blob {
+    cv::RotatedRect box;
+    cv::Mat mask;
+    double score = 0;
+};
+
+// The body among the blobs: the leads and paper lines are thinner than it, so
+// an opening scaled to each blob's own thickness strips them off.
+bool findBody(const cv::Mat& lab, Blob& best) {
+    cv::Mat dist = backgroundDistance(lab);
+    cv::Mat mask = dist > 5.0;
+    const int side = std::min(lab.cols, lab.rows);
+    const int r = std::max(1, static_cast<int>(std::lround(side * 0.012)));
+    cv::morphologyEx(mask, mask, cv::MORPH_OPEN, disc(r));
+    cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, disc(r), cv::Point(-1, -1), 2);
+    cv::Mat components, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(mask, components, stats, centroids, 8, CV_32S);
+    const double minArea = 0.002 * lab.cols * lab.rows;
+    bool found = false;
+    for (int i = 1; i < n; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_AREA) < minArea) continue;
+        cv::Mat blob = components == i;
+        cv::Mat inside;
+        cv::distanceTransform(blob, inside, cv::DIST_L2, 3);
+        double thickness = 0;
+        cv::minMaxLoc(inside, nullptr, &thickness);
+        const int cut = static_cast<int>(std::lround(thickness * 0.5));
+        if (cut >= 1) cv::morphologyEx(blob, blob, cv::MORPH_OPEN, disc(cut));
+        // the largest piece left
+        cv::Mat parts, partStats, partCentres;
+        const int m = cv::connectedComponentsWithStats(blob, parts, partStats, partCentres, 8, CV_32S);
+        int biggest = 0;
+        for (int j = 1; j < m; ++j)
+            if (biggest == 0 || partStats.at<int>(j, cv::CC_STAT_AREA) > partStats.at<int>(biggest, cv::CC_STAT_AREA))
+                biggest = j;
+        if (biggest == 0) continue;
+        const double area = partStats.at<int>(biggest, cv::CC_STAT_AREA);
+        if (area < minArea) continue;
+        blob = parts == biggest;
+        std::vector<cv::Point> points;
+        cv::findNonZero(blob, points);
+        const cv::RotatedRect box = cv::minAreaRect(points);
+        const double length = std::max(box.size.width, box.size.height);
+        const double width = std::max(1.0f, std::min(box.size.width, box.size.height));
+        const double aspect = length / width;
+        const double fill = area / (box.size.width * box.size.height + 1);
+        const int x = partStats.at<int>(biggest, cv::CC_STAT_LEFT), y = partStats.at<int>(biggest, cv::CC_STAT_TOP);
+        const int w = partStats.at<int>(biggest, cv::CC_STAT_WIDTH), h = partStats.at<int>(biggest, cv::CC_STAT_HEIGHT);
+        const bool touches = x == 0 || y == 0 || x + w == lab.cols || y + h == lab.rows;
+        double score = area * fill;
+        if (aspect < 1.5 || aspect > 8) score *= 0.1;
+        if (touches) score *= 0.05;
+        if (!found || score > best.score) {
+            best = {box, blob, score};
+            found = true;
+        }
+    }
+    return found && best.score > 0;
+}
+
+float distance(const cv::Vec3f& a, const cv::Vec3f& b) {
+    const float dl = (a[0] - b[0]) * 0.8f, da = a[1] - b[1], db = a[2] - b[2];
+    return std::sqrt(dl * dl + da * da + db * db);
+}
+
+}  // namespace
+
+std::vector<RingSpan> ringsAt(const Seen& seen, double threshold) {
+    std::vector<RingSpan> rings;
+    const int n = static_cast<int>(seen.axis.size());
+    if (n == 0 || seen.last <= seen.first) return rings;
+    const int length = seen.last - seen.first;
+    auto at = [](const auto& v, int i) -> decltype(auto) { return v[static_cast<std::size_t>(i)]; };
+    std::vector<float> d(static_cast<std::size_t>(n), 0.0f);
+    for (int x = 0; x < n; ++x) d[static_cast<std::size_t>(x)] = distance(at(seen.axis, x), seen.bodyLab);
+    std::vector<float> smooth(d);
+    for (int x = 1; x + 1 < n; ++x) smooth[static_cast<std::size_t>(x)] = (at(d, x - 1) + at(d, x) + at(d, x + 1)) / 3;
+    // a ring is a run above the lower threshold that rises above the upper
+    // one somewhere: faint edges stay with their ring, noise stays out
+    const double low = threshold * 0.6;
+    const int from = seen.first + std::max(1, length / 40), to = seen.last - std::max(1, length / 40);
+    const int minWidth = std::max(2, length / 80), maxGap = std::max(1, length / 120);
+    std::vector<std::pair<int, int>> runs;
+    for (int x = from; x < to; ++x) {
+        if (at(smooth, x) <= low) continue;
+        int end = x;
+        while (end < to && at(smooth, end) > low) ++end;
+        if (!runs.empty() && x - runs.back().second <= maxGap)
+            runs.back().second = end;
+        else
+            runs.emplace_back(x, end);
+        x = end;
+    }
+    for (const auto& [b, e] : runs) {
+        if (e - b < minWidth || e - b > length / 4) continue;  // noise, or shading rather than paint
+        float strength = 0;
+        for (int x = b; x < e; ++x) strength = std::max(strength, at(smooth, x));
+        if (strength < threshold) continue;
+        // the ring's own colour from its core, away from its blurred edges
+        const int trim = (e - b) >= 5 ? 1 : 0;
+        std::vector<float> ch[3];
+        for (int x = b + trim; x < e - trim; ++x)
+            for (int c = 0; c < 3; ++c) ch[c].push_back(at(seen.axis, x)[c]);
+        RingSpan ring;
+        ring.begin = b;
+        ring.end = e;
+        ring.strength = strength;
+        for (int c = 0; c < 3; ++c) ring.lab[c] = median(ch[c]);
+        const cv::Vec3d mid((b + e) / 2.0, seen.strip.rows / 2.0, 1.0);
+        const cv::Vec2d centre = seen.toPhoto * mid;
+        ring.centre = {centre[0], centre[1]};
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+Seen see(const cv::Mat& bgr) {
+    Seen seen;
+    if (bgr.empty() || bgr.type() != CV_8UC3 || bgr.cols < 32 || bgr.rows < 32) return seen;
+    double readScale = 1, findScale = 1;
+    const cv::Mat work = scaledTo(bgr, readSide, readScale);
+    const cv::Mat small = scaledTo(work, findSide, findScale);
+    Blob blob;
+    if (!findBody(labOf(small), blob)) return seen;
+
+    // the body upright: its axis along the strip's rows
+    cv::RotatedRect box = blob.box;
+    float angle = box.angle;
+    cv::Size2f size = box.size;
+    if (size.width < size.height) {
+        std::swap(size.width, size.height);
+        angle += 90;
+    }
+    const double up = 1 / findScale;
+    const cv::Point2f centre(static_cast<float>(box.center.x * up), static_cast<float>(box.center.y * up));
+    const int length = std::max(8, static_cast<int>(std::lround(size.width * up * 1.08)));
+    const int width = std::max(6, static_cast<int>(std::lround(size.height * up)));
+    cv::Mat rotation = cv::getRotationMatrix2D(centre, angle, 1.0);
+    rotation.at<double>(0, 2) += length / 2.0 - centre.x;
+    rotation.at<double>(1, 2) += width / 2.0 - centre.y;
+    cv::warpAffine(work, seen.strip, rotation, cv::Size(length, width), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::Mat bigMask, stripMask;
+    cv::resize(blob.mask, bigMask, work.size(), 0, 0, cv::INTER_NEAREST);
+    cv::warpAffine(bigMask, stripMask, rotation, cv::Size(length, width), cv::INTER_NEAREST, cv::BORDER_CONSTANT);
+    const cv::Mat lab = labOf(seen.strip);
+
+    // the colour along the axis: the median across the middle rows, so that a
+    // glare streak or a shadowed edge does not decide it
+    const int half = std::max(1, static_cast<int>(width * 0.22));
+    const int top = width / 2 - half, bottom = width / 2 + half;
+    seen.axis.resize(static_cast<std::size_t>(length));
+    std::vector<int> covered(static_cast<std::size_t>(length), 0);
+    std::vector<float> ch[3];
+    for (int x = 0; x < length; ++x) {
+        for (auto& c : ch) c.clear();
+        for (int y = top; y <= bottom; ++y) {
+            const auto& p = lab.at<cv::Vec3f>(y, x);
+            for (int c = 0; c < 3; ++c) ch[c].push_back(p[c]);
+            if (stripMask.at<unsigned char>(y, x)) ++covered[static_cast<std::size_t>(x)];
+        }
+        for (int c = 0; c < 3; ++c) seen.axis[static_cast<std::size_t>(x)][c] = median(ch[c]);
+    }
+    const int rows = bottom - top + 1;
+    seen.first = 0;
+    seen.last = length;
+    while (seen.first < length && covered[static_cast<std::size_t>(seen.first)] * 2 < rows) ++seen.first;
+    while (seen.last > seen.first && covered[static_cast<std::size_t>(seen.last - 1)] * 2 < rows) --seen.last;
+    if (seen.last - seen.first < 16) return seen;
+
+    // the body's own colour: the colour most columns share
+    const int n = seen.last - seen.first;
+    int bestColumn = seen.first, bestCount = -1;
+    const int step = std::max(1, n / 150);
+    for (int x = seen.first; x < seen.last; x += step) {
+        int count = 0;
+        for (int z = seen.first; z < seen.last; z += step)
+            if (distance(seen.axis[static_cast<std::size_t>(x)], seen.axis[static_cast<std::size_t>(z)]) < 6) ++count;
+        if (count > bestCount) {
+            bestCount = count;
+            bestColumn = x;
+        }
+    }
+    for (auto& c : ch) c.clear();
+    for (int z = seen.first; z < seen.last; ++z)
+        if (distance(seen.axis[static_cast<std::size_t>(bestColumn)], seen.axis[static_cast<std::size_t>(z)]) < 8)
+            for (int c = 0; c < 3; ++c) ch[c].push_back(seen.axis[static_cast<std::size_t>(z)][c]);
+    for (int c = 0; c < 3; ++c) seen.bodyLab[c] = median(ch[c]);
+
+    const double toPhoto = 1 / readScale;
+    seen.body = cv::RotatedRect(cv::Point2f(static_cast<float>(centre.x * toPhoto), static_cast<float>(centre.y * toPhoto)),
+                                cv::Size2f(static_cast<float>(size.width * up * toPhoto), static_cast<float>(size.height * up * toPhoto)),
+                                angle);
+    cv::Mat back;
+    cv::invertAffineTransform(rotation, back);
+    seen.toPhoto = cv::Matx23d(back.ptr<double>()) * toPhoto;
+    seen.found = true;
+    seen.rings = ringsAt(seen, 6.0);
+    return seen;
+}
+
+}  // namespace ringcode::photo
