@@ -244,6 +244,19 @@ bool decodePngInto(PngDecoding& d, const ImageLimits& limits) {
 }
 
 Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits) {
+    // The header is the first chunk: its size is refused before libpng sets
+    // anything up.
+    if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
+        auto u32 = [&](std::size_t at) {
+            return std::uint64_t{bytes[at]} << 24U | std::uint64_t{bytes[at + 1]} << 16U |
+                   std::uint64_t{bytes[at + 2]} << 8U | std::uint64_t{bytes[at + 3]};
+        };
+        const std::uint64_t width = u32(16), height = u32(20);
+        if (width > 0 && height > 0) {
+            std::string tooLarge = sizeRefusal(width, height, limits);
+            if (!tooLarge.empty()) return refused(tooLarge);
+        }
+    }
     PngDecoding d;
     d.bytes = bytes;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);

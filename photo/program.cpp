@@ -53,8 +53,6 @@ void appendRings(std::string& out, const std::vector<Band>& rings) {
     }
 }
 
-double rounded(double x, double step) { return std::round(x / step) * step; }
-
 void jsonRings(cli::JsonLine& line, const std::vector<Band>& rings) {
     line.key("rings").beginArray();
     for (const Band band : rings) line.string(bandName(band));
@@ -62,7 +60,7 @@ void jsonRings(cli::JsonLine& line, const std::vector<Band>& rings) {
 }
 
 void jsonPoint(cli::JsonLine& line, const photo::Point& p) {
-    line.beginArray().number(rounded(p.x, 0.1)).number(rounded(p.y, 0.1)).endArray();
+    line.beginArray().number(p.x, 1).number(p.y, 1).endArray();
 }
 
 void printRecord(std::string& out, Format format, const Record& r) {
@@ -113,16 +111,16 @@ void printRecord(std::string& out, Format format, const Record& r) {
         line.field("value", r.part.value)
             .field("tolerance_percent", r.part.tolerancePercent)
             .key("confidence")
-            .number(rounded(std::clamp(best.confidence, 0.0, 1.0), 0.01));
+            .number(std::clamp(best.confidence, 0.0, 1.0), 2);
         const photo::Body& body = r.reading.body;
         line.key("body").beginObject().key("centre");
         jsonPoint(line, body.centre);
         line.key("length")
-            .number(rounded(body.length, 0.1))
+            .number(body.length, 1)
             .key("width")
-            .number(rounded(body.width, 0.1))
+            .number(body.width, 1)
             .key("angle")
-            .number(rounded(body.angle, 0.1))
+            .number(body.angle, 1)
             .endObject()
             .key("ring_centres")
             .beginArray();
@@ -134,7 +132,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
             jsonRings(line, other.rings);
             line.field("value", r.alternatives[i].value)
                 .key("confidence")
-                .number(rounded(std::clamp(other.confidence, 0.0, 1.0), 0.01))
+                .number(std::clamp(other.confidence, 0.0, 1.0), 2)
                 .endObject();
         }
         line.endArray();
