@@ -189,6 +189,7 @@ struct PngDecoding {
     png_structp png = nullptr;
     png_infop info = nullptr;
     cv::Mat pixels;
+    std::vector<png_bytep> rows;
     std::string message;
     std::string refusal;
     bool truncated = false;
@@ -236,9 +237,9 @@ bool decodePngInto(PngDecoding& d, const ImageLimits& limits) {
     if (channels != 3 && channels != 4) png_error(d.png, "unexpected channel count");
 
     d.pixels.create(static_cast<int>(height), static_cast<int>(width), CV_8UC(channels));
-    std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = d.pixels.ptr(static_cast<int>(y));
-    png_read_image(d.png, rows.data());
+    d.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) d.rows[y] = d.pixels.ptr(static_cast<int>(y));
+    png_read_image(d.png, d.rows.data());
     png_read_end(d.png, nullptr);
     return true;
 }

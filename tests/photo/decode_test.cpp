@@ -5,7 +5,6 @@
 #include "tests/photo/files.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -15,62 +14,6 @@ namespace {
 
 using namespace ringcode::photo;
 using namespace ringcode::photo::testing;
-
-// A PNG written by libpng from rows of samples as the colour type lays them
-// out, 8 or 16 bits each (16 bits big-endian), with an optional palette and
-// transparency.
-struct PngForm {
-    const char* name;
-    int colourType;
-    int bitDepth;
-    int width;
-    std::vector<std::vector<unsigned>> rows;  // samples
-    std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;
-    bool interlaced = false;
-    std::vector<cv::Vec3b> expected;  // BGR, row by row
-};
-
-void appendBytes(png_structp png, png_bytep data, std::size_t length) {
-    auto& out = *static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-    out.insert(out.end(), data, data + length);
-}
-
-std::vector<unsigned char> pngOf(const PngForm& form) {
-    std::vector<unsigned char> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << "libpng cannot write " << form.name;
-        return {};
-    }
-    png_set_write_fn(png, &bytes, appendBytes, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(form.width), static_cast<png_uint_32>(form.rows.size()),
-                 form.bitDepth, form.colourType, form.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!form.palette.empty())
-        png_set_PLTE(png, info, form.palette.data(), static_cast<int>(form.palette.size()));
-    if (!form.paletteAlpha.empty())
-        png_set_tRNS(png, info, form.paletteAlpha.data(), static_cast<int>(form.paletteAlpha.size()), nullptr);
-    png_write_info(png, info);
-    if (form.interlaced) png_set_interlace_handling(png);
-    std::vector<std::vector<png_byte>> packed;
-    for (const std::vector<unsigned>& samples : form.rows) {
-        std::vector<png_byte> row;
-        for (const unsigned sample : samples) {
-            if (form.bitDepth == 16) row.push_back(static_cast<png_byte>(sample >> 8U));
-            row.push_back(static_cast<png_byte>(sample & 0xFFU));
-        }
-        packed.push_back(row);
-    }
-    std::vector<png_bytep> pointers;
-    for (auto& row : packed) pointers.push_back(row.data());
-    png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
-}
 
 // Over white: alpha 0 is white, alpha 255 the colour itself.
 const std::vector<PngForm> pngForms = {
@@ -94,7 +37,9 @@ const std::vector<PngForm> pngForms = {
 TEST(PhotoDecode, EveryPngFormGivesTheSameBgrPixels) {
     for (const PngForm& form : pngForms) {
         SCOPED_TRACE(form.name);
-        const Image image = decodeImage(pngOf(form));
+        const std::vector<unsigned char> png = pngOf(form);
+        ASSERT_FALSE(png.empty());
+        const Image image = decodeImage(png);
         ASSERT_EQ(image.reason, "");
         ASSERT_EQ(image.bgr.type(), CV_8UC3);
         ASSERT_EQ(image.bgr.cols, form.width);
