@@ -166,8 +166,8 @@ TEST(PhotoCommand, DrawnResistorsReadExactly) {
     }
     EXPECT_EQ(text.err, "");
 
-    // Where the part and its rings lie, in the photo's pixels: the body's
-    // axis either way round, the ring centres in reading order.
+    // Where the part and its rings lie, in the photo's pixels, the body's
+    // angle and the ring centres in reading order.
     std::vector<std::string> json{"--format", "json"};
     json.insert(json.end(), paths.begin(), paths.end());
     const Outcome run = ringcode(dir, json);
@@ -183,8 +183,9 @@ TEST(PhotoCommand, DrawnResistorsReadExactly) {
         EXPECT_LT(distance(body["centre"], picture.centre), picture.width / 2);
         EXPECT_NEAR(body["length"].GetDouble(), picture.length, picture.length * 0.15);
         EXPECT_NEAR(body["width"].GetDouble(), picture.width, picture.width * 0.3);
-        const double turn = std::fmod(std::fabs(body["angle"].GetDouble() - cases[i].scene.angle), 180.0);
-        EXPECT_LT(std::min(turn, 180 - turn), 5.0) << body["angle"].GetDouble();
+        // The angle runs from the first ring towards the last, as drawn.
+        const double turn = std::fmod(std::fabs(body["angle"].GetDouble() - cases[i].scene.angle), 360.0);
+        EXPECT_LT(std::min(turn, 360 - turn), 5.0) << body["angle"].GetDouble();
         const rapidjson::Value& centres = d["ring_centres"];
         ASSERT_EQ(centres.Size(), picture.ringCentres.size());
         for (rapidjson::SizeType r = 0; r < centres.Size(); ++r)
