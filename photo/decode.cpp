@@ -436,7 +436,7 @@ std::vector<unsigned char> encodeJpeg(const cv::Mat& image, int quality) {
 bool writeFile(const std::string& path, std::span<const unsigned char> bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int error = errno;
     if (std::fclose(file) != 0 || !written) {
         if (!written) errno = error;

@@ -221,6 +221,7 @@ TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
     ASSERT_FALSE(d.Parse(json.out.c_str()).HasParseError()) << json.out;
     ASSERT_TRUE(d.IsObject());
     EXPECT_STREQ(d["input"].GetString(), path.c_str());
+    ASSERT_TRUE(d.HasMember("rings")) << json.out;
     ASSERT_TRUE(d["rings"].IsArray());
     std::string read;
     for (const auto& ring : d["rings"].GetArray()) read += (read.empty() ? "" : " ") + std::string(ring.GetString());
