@@ -9,13 +9,19 @@ namespace ringcode::photo {
 namespace {
 
 constexpr std::size_t plainCount = 9;
-constexpr std::size_t expandedCount = plainCount + plainCount * (plainCount + 1) / 2;
+
+std::size_t expandedCount(int degree) {
+    std::size_t n = plainCount;
+    if (degree >= 2) n += plainCount * (plainCount + 1) / 2;
+    if (degree >= 3) n += plainCount * (plainCount + 1) * (plainCount + 2) / 6;
+    return n;
+}
 
 #include "photo/model/colours.inc"
 
 // The features in the order the fitting script makes them: the plain ones
-// standardised, then every product of two of them (i <= j).
-std::array<double, expandedCount> features(const ColourModel& model, const cv::Vec3f& ring, const cv::Vec3f& body) {
+// standardised, then every product of two of them (i <= j), then of three.
+std::vector<double> features(const ColourModel& model, const cv::Vec3f& ring, const cv::Vec3f& body) {
     std::array<double, plainCount> z{};
     for (std::size_t c = 0; c < 3; ++c) {
         const int i = static_cast<int>(c);
@@ -24,11 +30,15 @@ std::array<double, expandedCount> features(const ColourModel& model, const cv::V
         z[c + 6] = ring[i] - body[i];
     }
     for (std::size_t i = 0; i < plainCount; ++i) z[i] = (z[i] - model.mean[i]) / model.scale[i];
-    std::array<double, expandedCount> out{};
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < plainCount; ++i) out[k++] = z[i];
-    for (std::size_t i = 0; i < plainCount; ++i)
-        for (std::size_t j = i; j < plainCount; ++j) out[k++] = z[i] * z[j];
+    std::vector<double> out(z.begin(), z.end());
+    out.reserve(expandedCount(model.degree));
+    if (model.degree >= 2)
+        for (std::size_t i = 0; i < plainCount; ++i)
+            for (std::size_t j = i; j < plainCount; ++j) out.push_back(z[i] * z[j]);
+    if (model.degree >= 3)
+        for (std::size_t i = 0; i < plainCount; ++i)
+            for (std::size_t j = i; j < plainCount; ++j)
+                for (std::size_t k = j; k < plainCount; ++k) out.push_back(z[i] * z[j] * z[k]);
     return out;
 }
 
@@ -70,6 +80,10 @@ std::optional<ColourModel> parseColourModel(std::string_view text) {
             model.mean = numbers(line);
         } else if (key == "scale") {
             model.scale = numbers(line);
+        } else if (key == "degree") {
+            const auto d = numbers(line);
+            if (d.size() != 1 || (d[0] != 1 && d[0] != 2 && d[0] != 3)) return std::nullopt;
+            model.degree = static_cast<int>(d[0]);
         } else if (key == "temperature") {
             const auto t = numbers(line);
             if (t.size() != 1 || t[0] <= 0) return std::nullopt;
@@ -80,7 +94,7 @@ std::optional<ColourModel> parseColourModel(std::string_view text) {
             const auto band = bandNamed(line.substr(0, gap));
             if (!band || static_cast<std::size_t>(*band) >= paintCount) return std::nullopt;
             auto w = numbers(line.substr(gap + 1));
-            if (w.size() != expandedCount + 1) return std::nullopt;
+            if (w.size() != expandedCount(model.degree) + 1) return std::nullopt;
             auto& slot = model.weights[static_cast<std::size_t>(*band)];
             if (slot.empty()) ++weightsSeen;
             slot = std::move(w);
@@ -104,7 +118,7 @@ std::array<double, paintCount> colourChances(const ColourModel& model, const cv:
     for (std::size_t c = 0; c < paintCount; ++c) {
         const auto& w = model.weights[c];
         double s = w[0];
-        for (std::size_t i = 0; i < expandedCount; ++i) s += w[i + 1] * x[i];
+        for (std::size_t i = 0; i < x.size(); ++i) s += w[i + 1] * x[i];
         logit[c] = s / model.temperature;
     }
     const double top = *std::max_element(logit.begin(), logit.end());

@@ -1,5 +1,5 @@
 // Ring colours told apart by a fitted table: a multinomial logistic model
-// over the ring's colour and the body's (CIE Lab), so that the light and the
+// over the ring's colour and the body's (CIE Lab) and their products, so that the light and the
 // body's tint weigh in. The table is text, made by scripts/fit-photo.py.
 #pragma once
 
@@ -19,6 +19,7 @@ namespace ringcode::photo {
 inline constexpr std::size_t paintCount = 12;
 
 struct ColourModel {
+    int degree = 2;                   // products of up to this many features (before the weights)
     std::vector<double> mean, scale;  // of the plain features
     std::array<std::vector<double>, paintCount> weights;  // per colour, bias first
     double temperature = 1;

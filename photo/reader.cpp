@@ -20,6 +20,9 @@ namespace {
 
 // Below this the answer is "cannot tell".
 constexpr double threshold = 0.6;
+// The weight of "none of these": rings misfound, or colours the table has not
+// seen; a reading must stand well above it.
+constexpr double unexplained = 0.04;
 // At most this many of the strongest rings found are weighed.
 constexpr std::size_t mostRings = 8;
 
@@ -34,22 +37,22 @@ double toleranceWeight(std::size_t count, Band band) {
     if (count == 4) {
         switch (band) {
             case Band::gold: return 0.85;
-            case Band::silver: return 0.08;
+            case Band::silver: return 0.04;
             case Band::brown:
-            case Band::red: return 0.02;
-            default: return 0.005;
+            case Band::red: return 0.01;
+            default: return 0.003;
         }
     }
     switch (band) {
         case Band::brown: return 0.55;
         case Band::red: return 0.15;
-        case Band::gold: return 0.12;
+        case Band::gold: return 0.1;
         case Band::green:
-        case Band::blue: return 0.05;
+        case Band::blue: return 0.04;
         case Band::silver:
         case Band::violet:
-        case Band::gray: return 0.02;
-        default: return 0.005;
+        case Band::gray: return 0.01;
+        default: return 0.003;
     }
 }
 
@@ -109,32 +112,33 @@ void weighColourings(const std::vector<std::array<double, paintCount>>& chances,
             if (p[c] >= 0.02) options.emplace_back(static_cast<Band>(c), p[c]);
         std::sort(options.begin(), options.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         if (options.size() > 4) options.resize(4);
+        if (options.empty()) return;
         likely[i] = std::move(options);
     }
-    std::vector<std::size_t> pick(count, 0);
+    // depth first, dropping a colouring as soon as it is far below the best
     std::vector<Band> rings(count);
-    while (true) {
-        double w = prior;
-        for (std::size_t i = 0; i < count; ++i) {
-            rings[i] = likely[i].empty() ? Band::black : likely[i][pick[i]].first;
-            w *= likely[i].empty() ? 0.0 : likely[i][pick[i]].second;
-        }
-        if (w > 0) {
+    double best = 0;
+    const auto visit = [&](auto&& self, std::size_t i, double w) -> void {
+        if (w < best * 1e-4) return;
+        if (i == count) {
             const Result<Part> part = readBands(rings);
-            if (part.ok) {
-                w *= toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) *
-                     seriesWeight(count, *part.ok);
-                if (rings[0] == Band::black) w *= 0.01;
-                const Decimal amount = normalized(part.ok->value.amount);
-                auto& total = totals[{amount.significand, amount.exponent}];
-                total.weight += w;
-                if (w > total.best.weight) total.best = {rings, order, w};
-            }
+            if (!part.ok) return;
+            w *= toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) *
+                 seriesWeight(count, *part.ok);
+            if (rings[0] == Band::black) w *= 0.01;
+            best = std::max(best, w);
+            const Decimal amount = normalized(part.ok->value.amount);
+            auto& total = totals[{amount.significand, amount.exponent}];
+            total.weight += w;
+            if (w > total.best.weight) total.best = {rings, order, w};
+            return;
         }
-        std::size_t i = 0;
-        while (i < count && ++pick[i] >= std::max<std::size_t>(1, likely[i].size())) pick[i++] = 0;
-        if (i == count) break;
-    }
+        for (const auto& [band, p] : likely[i]) {
+            rings[i] = band;
+            self(self, i + 1, w * p);
+        }
+    };
+    visit(visit, 0, prior);
 }
 
 }  // namespace
@@ -198,8 +202,11 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
             const auto gap = [&](std::size_t a, std::size_t b) {
                 return std::max(1.0, static_cast<double>(found[b].begin) - (found[a].end));
             };
+            // and the first ring lies nearer its end of the body than the last
             const double ratio = std::log(gap(order[count - 2], order[count - 1]) / gap(order[0], order[1]));
-            const double forward = 1 / (1 + std::exp(-2.5 * ratio));
+            const double ends = std::log(std::max(1.0, static_cast<double>(seen.last - found[order[count - 1]].end)) /
+                                         std::max(1.0, static_cast<double>(found[order[0]].begin - seen.first)));
+            const double forward = 1 / (1 + std::exp(-(4.0 * ratio + 1.0 * ends)));
             all += segmentation;
             weighColourings(chances, order, segmentation * forward, totals);
             std::vector<std::size_t> back(order.rbegin(), order.rend());
@@ -208,7 +215,7 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
     }
     // The weights are chances of the rings and colours seen; what no valid
     // part explains counts against every value.
-    double sum = 0;
+    double sum = unexplained * all;
     for (const auto& [key, total] : totals) sum += total.weight;
     if (sum <= 0 || all <= 0) {
         reading.reason = "rings unclear";

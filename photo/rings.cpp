@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -23,10 +24,28 @@ cv::Mat scaledTo(const cv::Mat& image, double side, double& scale) {
     return out;
 }
 
+// CIE Lab (D65, L 0-100) of 8-bit sRGB pixels. OpenCV's own conversion
+// builds large tables on its first call, a tenth of a second or more.
 cv::Mat labOf(const cv::Mat& bgr) {
-    cv::Mat f, lab;
-    bgr.convertTo(f, CV_32F, 1.0 / 255);
-    cv::cvtColor(f, lab, cv::COLOR_BGR2Lab);
+    std::array<float, 256> linear{};
+    for (std::size_t i = 0; i < linear.size(); ++i) {
+        const double v = static_cast<double>(i) / 255;
+        linear[i] = static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    const auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116; };
+    cv::Mat lab(bgr.size(), CV_32FC3);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const auto* p = bgr.ptr<cv::Vec3b>(y);
+        auto* q = lab.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < bgr.cols; ++x) {
+            const float b = linear[p[x][0]], g = linear[p[x][1]], r = linear[p[x][2]];
+            const float fx = f((0.412453f * r + 0.357580f * g + 0.180423f * b) / 0.950456f);
+            const float yy = 0.212671f * r + 0.715160f * g + 0.072169f * b;
+            const float fy = f(yy);
+            const float fz = f((0.019334f * r + 0.119193f * g + 0.950227f * b) / 1.088754f);
+            q[x] = {yy > 0.008856f ? 116 * fy - 16 : 903.3f * yy, 500 * (fx - fy), 200 * (fy - fz)};
+        }
+    }
     return lab;
 }
 
@@ -96,6 +115,29 @@ cv::Mat backgroundDistance(const cv::Mat& lab) {
     return dist;
 }
 
+// How far each pixel lies from its neighbourhood's usual colour (a median
+// over a window wider than any body): for busy backgrounds, foil and wood,
+// where no one colour is the background.
+cv::Mat localDistance(const cv::Mat& small, const cv::Mat& lab) {
+    cv::Mat half, background;
+    cv::resize(small, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    const int window = (static_cast<int>(std::min(half.cols, half.rows) * 0.6)) | 1;
+    cv::medianBlur(half, background, std::max(3, window));
+    cv::resize(background, background, small.size(), 0, 0, cv::INTER_LINEAR);
+    const cv::Mat around = labOf(background);
+    cv::Mat dist(lab.size(), CV_32F);
+    for (int y = 0; y < lab.rows; ++y) {
+        const auto* p = lab.ptr<cv::Vec3f>(y);
+        const auto* q = around.ptr<cv::Vec3f>(y);
+        auto* d = dist.ptr<float>(y);
+        for (int x = 0; x < lab.cols; ++x) {
+            const cv::Vec3f v = p[x] - q[x];
+            d[x] = std::sqrt(0.3f * v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        }
+    }
+    return dist;
+}
+
 cv::Mat disc(int radius) {
     return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1));
 }
@@ -108,9 +150,9 @@ struct Blob {
 
 // The body among the blobs: the leads and paper lines are thinner than it, so
 // an opening scaled to each blob's own thickness strips them off.
-bool findBody(const cv::Mat& lab, Blob& best) {
-    cv::Mat dist = backgroundDistance(lab);
-    cv::Mat mask = dist > 5.0;
+void addBlobs(const cv::Mat& dist, double threshold, std::vector<Blob>& blobs) {
+    const cv::Mat& lab = dist;
+    cv::Mat mask = dist > threshold;
     const int side = std::min(lab.cols, lab.rows);
     const int r = std::max(1, static_cast<int>(std::lround(side * 0.012)));
     cv::morphologyEx(mask, mask, cv::MORPH_OPEN, disc(r));
@@ -118,7 +160,6 @@ bool findBody(const cv::Mat& lab, Blob& best) {
     cv::Mat components, stats, centroids;
     const int n = cv::connectedComponentsWithStats(mask, components, stats, centroids, 8, CV_32S);
     const double minArea = 0.002 * lab.cols * lab.rows;
-    bool found = false;
     for (int i = 1; i < n; ++i) {
         if (stats.at<int>(i, cv::CC_STAT_AREA) < minArea) continue;
         cv::Mat blob = components == i;
@@ -152,12 +193,26 @@ bool findBody(const cv::Mat& lab, Blob& best) {
         double score = area * fill;
         if (aspect < 1.5 || aspect > 8) score *= 0.1;
         if (touches) score *= 0.05;
-        if (!found || score > best.score) {
-            best = {box, blob, score};
-            found = true;
-        }
+        if (score > 0) blobs.push_back({box, blob, score});
     }
-    return found && best.score > 0;
+}
+
+// The likeliest blobs for a body, best first: found at two strengths of
+// difference from the background, since a faint body and a busy background
+// call for different ones.
+std::vector<Blob> bodyCandidates(const cv::Mat& small) {
+    const cv::Mat lab = labOf(small);
+    const cv::Mat dist = backgroundDistance(lab);
+    const cv::Mat local = localDistance(small, lab);
+    std::vector<Blob> blobs;
+    for (const auto& [map, threshold] : {std::pair{&dist, 5.0}, std::pair{&dist, 9.0}, std::pair{&local, 15.0}}) {
+        std::vector<Blob> some;
+        addBlobs(*map, threshold, some);
+        std::sort(some.begin(), some.end(), [](const Blob& a, const Blob& b) { return a.score > b.score; });
+        if (some.size() > 3) some.resize(3);
+        blobs.insert(blobs.end(), some.begin(), some.end());
+    }
+    return blobs;
 }
 
 float distance(const cv::Vec3f& a, const cv::Vec3f& b) {
@@ -216,15 +271,11 @@ std::vector<RingSpan> ringsAt(const Seen& seen, double threshold) {
     return rings;
 }
 
-Seen see(const cv::Mat& bgr) {
-    Seen seen;
-    if (bgr.empty() || bgr.type() != CV_8UC3 || bgr.cols < 32 || bgr.rows < 32) return seen;
-    double readScale = 1, findScale = 1;
-    const cv::Mat work = scaledTo(bgr, readSide, readScale);
-    const cv::Mat small = scaledTo(work, findSide, findScale);
-    Blob blob;
-    if (!findBody(labOf(small), blob)) return seen;
+namespace {
 
+// One blob looked at as a body: upright, its colour along the axis, its rings.
+Seen examine(const cv::Mat& work, const Blob& blob, double readScale, double findScale) {
+    Seen seen;
     // the body upright: its axis along the strip's rows
     cv::RotatedRect box = blob.box;
     float angle = box.angle;
@@ -298,6 +349,42 @@ Seen see(const cv::Mat& bgr) {
     seen.found = true;
     seen.rings = ringsAt(seen, 6.0);
     return seen;
+}
+
+// How much a blob looks like a resistor once examined: four to six rings on a
+// body of one colour.
+double likeness(const Seen& seen) {
+    if (!seen.found) return 0;
+    const std::size_t n = seen.rings.size();
+    const double rings = n >= 4 && n <= 6 ? 1.0 : n == 3 || n == 7 ? 0.3 : 0.03;
+    int painted = 0;
+    for (const auto& r : seen.rings) painted += r.end - r.begin;
+    const double share = static_cast<double>(painted) / std::max(1, seen.last - seen.first);
+    return rings * (share < 0.7 ? 1.0 : 0.2);
+}
+
+}  // namespace
+
+Seen see(const cv::Mat& bgr) {
+    if (bgr.empty() || bgr.type() != CV_8UC3 || bgr.cols < 32 || bgr.rows < 32) return {};
+    double readScale = 1, findScale = 1;
+    const cv::Mat work = scaledTo(bgr, readSide, readScale);
+    const cv::Mat small = scaledTo(work, findSide, findScale);
+    const std::vector<Blob> blobs = bodyCandidates(small);
+    Seen best;
+    double bestScore = 0;
+    double topBlob = 0;
+    for (const auto& b : blobs) topBlob = std::max(topBlob, b.score);
+    for (const auto& blob : blobs) {
+        Seen seen = examine(work, blob, readScale, findScale);
+        // the blob's own size and shape count, but less than its rings
+        const double score = likeness(seen) * std::sqrt(blob.score / topBlob);
+        if (score > bestScore) {
+            bestScore = score;
+            best = std::move(seen);
+        }
+    }
+    return best;
 }
 
 }  // namespace ringcode::photo

@@ -37,6 +37,7 @@ COLOURS = ["black", "brown", "red", "orange", "yellow", "green", "blue", "violet
 # 7 orange, 8 violet, 9 red, 10 silver, 11 white, 12 yellow
 MASK = {1: "black", 2: "blue", 3: "brown", 4: "gold", 5: "green", 6: "gray", 7: "orange", 8: "violet",
         9: "red", 10: "silver", 11: "white", 12: "yellow"}
+DEGREE = 2  # products of two features: the light and the body's tint bend the colours
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
@@ -167,9 +168,9 @@ class Model:
     def __init__(self, X, y, w):
         self.mean = X.mean(0)
         self.scale = X.std(0) + 1e-6
-        self.poly = PolynomialFeatures(2, include_bias=False)
+        self.poly = PolynomialFeatures(DEGREE, include_bias=False)
         Z = self.poly.fit_transform((X - self.mean) / self.scale)
-        self.lr = LogisticRegression(C=0.5, max_iter=3000)
+        self.lr = LogisticRegression(C=1.0, max_iter=5000)
         self.lr.fit(Z, y, sample_weight=w)
 
     def proba(self, X):
@@ -182,6 +183,7 @@ class Model:
         lines = ["# ring colours: multinomial logistic model, made by scripts/fit-photo.py",
                  "mean " + " ".join("%.6g" % v for v in self.mean),
                  "scale " + " ".join("%.6g" % v for v in self.scale),
+                 "degree %d" % DEGREE,
                  "temperature 1"]
         coef = np.full((len(COLOURS), self.lr.coef_.shape[1]), 0.0)
         bias = np.full(len(COLOURS), -30.0)  # a colour never seen is never chosen
@@ -252,7 +254,7 @@ def main():
             for i, c in zip(best[1], labels):
                 X.append(features(rings[i][2], body))
                 y.append(c)
-                w.append(3.0)
+                w.append(5.0)
             matched += 1
     model = Model(np.array(X), np.array(y), np.array(w))
     print(f"fit-photo: {len(X)} rings in all, {matched} whole photos matched", file=sys.stderr)

@@ -46,6 +46,7 @@ def main():
     ap.add_argument("--folds", type=int, default=5)
     ap.add_argument("--threshold", type=float, default=None,
                     help="also show the figures at this confidence threshold")
+    ap.add_argument("--save", help="write each photo's reading here (TSV)")
     args = ap.parse_args()
     photos = os.path.normpath(args.photos)
     if not os.path.isdir(photos):
@@ -81,7 +82,11 @@ def main():
                     f = line.split("\t")
                     results.append((kind, r, f[1].split(), f[2], float(f[3]), f[4], float(f[6])))
 
-    threshold_used = None
+    if args.save:
+        with open(args.save, "w") as out:
+            out.write("kind\tfile\tohms\trings\tvalue\tconfidence\treason\tms\n")
+            for kind, r, rings, value, conf, reason, ms in results:
+                out.write(f"{kind}\t{r['file']}\t{r['ohms']}\t{' '.join(rings)}\t{value}\t{conf:.4f}\t{reason}\t{ms:.1f}\n")
     for kind in kinds:
         res = [x for x in results if x[0] == kind]
         n = len(res)
