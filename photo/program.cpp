@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -250,14 +251,13 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
                                           (error ? ": " + error.message() : ""));
         if (access(request.annotate.c_str(), W_OK | X_OK) != 0)
             return cli::usageError(c, "--annotate: cannot write into '" + request.annotate + "'");
-        std::vector<fs::path> inputs;
-        for (const std::string& image : images) inputs.push_back(resolved(image));
+        std::map<fs::path, const std::string*> inputs;
+        for (const std::string& image : images) inputs.emplace(resolved(image), &image);
         for (const std::string& image : images) {
-            const fs::path output = resolved(annotationPath(request.annotate, image));
-            for (std::size_t i = 0; i < images.size(); ++i)
-                if (output == inputs[i])
-                    return cli::usageError(c, "--annotate: the picture of '" + image +
-                                                  "' would overwrite the input '" + images[i] + "'");
+            const auto input = inputs.find(resolved(annotationPath(request.annotate, image)));
+            if (input != inputs.end())
+                return cli::usageError(c, "--annotate: the picture of '" + image + "' would overwrite the input '" +
+                                              *input->second + "'");
         }
     }
 
