@@ -8,7 +8,7 @@
 namespace ringcode::photo {
 namespace {
 
-constexpr std::size_t plainCount = 9;
+constexpr std::size_t plainCount = 10;
 
 std::size_t expandedCount(int degree) {
     std::size_t n = plainCount;
@@ -21,14 +21,15 @@ std::size_t expandedCount(int degree) {
 
 // The features in the order the fitting script makes them: the plain ones
 // standardised, then every product of two of them (i <= j), then of three.
-std::vector<double> features(const ColourModel& model, const cv::Vec3f& ring, const cv::Vec3f& body) {
+std::vector<double> features(const ColourModel& model, const Look& ring, const Look& body) {
     std::array<double, plainCount> z{};
     for (std::size_t c = 0; c < 3; ++c) {
         const int i = static_cast<int>(c);
-        z[c] = ring[i];
-        z[c + 3] = body[i];
-        z[c + 6] = ring[i] - body[i];
+        z[c] = ring.lab[i];
+        z[c + 3] = body.lab[i];
+        z[c + 6] = ring.lab[i] - body.lab[i];
     }
+    z[9] = std::log((ring.spread + 1.0) / (body.spread + 1.0));
     for (std::size_t i = 0; i < plainCount; ++i) z[i] = (z[i] - model.mean[i]) / model.scale[i];
     std::vector<double> out(z.begin(), z.end());
     out.reserve(expandedCount(model.degree));
@@ -112,7 +113,7 @@ const ColourModel& builtinColourModel() {
     return model;
 }
 
-std::array<double, paintCount> colourChances(const ColourModel& model, const cv::Vec3f& ring, const cv::Vec3f& body) {
+std::array<double, paintCount> colourChances(const ColourModel& model, const Look& ring, const Look& body) {
     const auto x = features(model, ring, body);
     std::array<double, paintCount> logit{};
     for (std::size_t c = 0; c < paintCount; ++c) {

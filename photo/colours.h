@@ -31,8 +31,15 @@ std::optional<ColourModel> parseColourModel(std::string_view text);
 // The table fitted on the development photos, built in.
 const ColourModel& builtinColourModel();
 
-// The chance of each paint colour (in Band order) for a ring of this colour
-// on a body of that one.
-std::array<double, paintCount> colourChances(const ColourModel& model, const cv::Vec3f& ring, const cv::Vec3f& body);
+// What is measured of a ring, or of the body: its colour and how much its
+// lightness varies across the axis.
+struct Look {
+    cv::Vec3f lab;
+    float spread = 0;
+};
+
+// The chance of each paint colour (in Band order) for a ring that looks so
+// on a body that looks so.
+std::array<double, paintCount> colourChances(const ColourModel& model, const Look& ring, const Look& body);
 
 }  // namespace ringcode::photo

@@ -100,8 +100,17 @@ const ColourModel* modelFor(const ReadOptions& options, ColourModel& loaded) {
 
 // Every colouring of one choice of rings read one way, its weight added to
 // its value's total.
-void weighColourings(const std::vector<std::array<double, paintCount>>& chances, const std::vector<std::size_t>& order,
-                     double prior, std::map<ValueKey, ValueTotal>& totals) {
+// Two rings painted alike look alike on one body, whatever the light: how
+// much likelier a colour distance is between rings of one colour than
+// between rings of two (measured on the development photos' rings).
+double alikeWeight(const cv::Vec3f& a, const cv::Vec3f& b) {
+    const double dl = (a[0] - b[0]) * 0.8, da = a[1] - b[1], db = a[2] - b[2];
+    const double d = std::sqrt(dl * dl + da * da + db * db);
+    return d < 3 ? 3.0 : d < 5 ? 1.5 : d < 8 ? 0.6 : d < 12 ? 0.2 : 0.1;
+}
+
+void weighColourings(const std::vector<std::array<double, paintCount>>& chances, const std::vector<cv::Vec3f>& labs,
+                     const std::vector<std::size_t>& order, double prior, std::map<ValueKey, ValueTotal>& totals) {
     const std::size_t count = order.size();
     // each ring's likely colours only: the rest add nothing that matters
     std::vector<std::vector<std::pair<Band, double>>> likely(count);
@@ -126,6 +135,9 @@ void weighColourings(const std::vector<std::array<double, paintCount>>& chances,
             w *= toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) *
                  seriesWeight(count, *part.ok);
             if (rings[0] == Band::black) w *= 0.01;
+            for (std::size_t a = 0; a < count; ++a)
+                for (std::size_t b = a + 1; b < count; ++b)
+                    if (rings[a] == rings[b]) w *= alikeWeight(labs[order[a]], labs[order[b]]);
             best = std::max(best, w);
             const Decimal amount = normalized(part.ok->value.amount);
             auto& total = totals[{amount.significand, amount.exponent}];
@@ -174,7 +186,11 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
         found = std::move(kept);
     }
     std::vector<std::array<double, paintCount>> chances;
-    for (const auto& r : found) chances.push_back(colourChances(*model, r.lab, seen.bodyLab));
+    std::vector<cv::Vec3f> labs;
+    for (const auto& r : found) {
+        chances.push_back(colourChances(*model, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}));
+        labs.push_back(r.lab);
+    }
 
     std::vector<std::size_t> counts;
     if (options.rings == 4 || options.rings == 5)
@@ -208,16 +224,16 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
                                          std::max(1.0, static_cast<double>(found[order[0]].begin - seen.first)));
             const double forward = 1 / (1 + std::exp(-(4.0 * ratio + 1.0 * ends)));
             all += segmentation;
-            weighColourings(chances, order, segmentation * forward, totals);
+            weighColourings(chances, labs, order, segmentation * forward, totals);
             std::vector<std::size_t> back(order.rbegin(), order.rend());
-            weighColourings(chances, back, segmentation * (1 - forward), totals);
+            weighColourings(chances, labs, back, segmentation * (1 - forward), totals);
         } while (std::prev_permutation(chosen.begin(), chosen.end()));
     }
     // The weights are chances of the rings and colours seen; what no valid
     // part explains counts against every value.
     double sum = unexplained * all;
     for (const auto& [key, total] : totals) sum += total.weight;
-    if (sum <= 0 || all <= 0) {
+    if (totals.empty() || sum <= 0 || all <= 0) {
         reading.reason = "rings unclear";
         return reading;
     }

@@ -263,6 +263,8 @@ std::vector<RingSpan> ringsAt(const Seen& seen, double threshold) {
         ring.end = e;
         ring.strength = strength;
         for (int c = 0; c < 3; ++c) ring.lab[c] = median(ch[c]);
+        std::vector<float> spreads(seen.spread.begin() + b + trim, seen.spread.begin() + e - trim);
+        ring.spread = median(spreads);
         const cv::Vec3d mid((b + e) / 2.0, seen.strip.rows / 2.0, 1.0);
         const cv::Vec2d centre = seen.toPhoto * mid;
         ring.centre = {centre[0], centre[1]};
@@ -302,6 +304,7 @@ Seen examine(const cv::Mat& work, const Blob& blob, double readScale, double fin
     const int half = std::max(1, static_cast<int>(width * 0.22));
     const int top = width / 2 - half, bottom = width / 2 + half;
     seen.axis.resize(static_cast<std::size_t>(length));
+    seen.spread.resize(static_cast<std::size_t>(length));
     std::vector<int> covered(static_cast<std::size_t>(length), 0);
     std::vector<float> ch[3];
     for (int x = 0; x < length; ++x) {
@@ -312,6 +315,8 @@ Seen examine(const cv::Mat& work, const Blob& blob, double readScale, double fin
             if (stripMask.at<unsigned char>(y, x)) ++covered[static_cast<std::size_t>(x)];
         }
         for (int c = 0; c < 3; ++c) seen.axis[static_cast<std::size_t>(x)][c] = median(ch[c]);
+        std::sort(ch[0].begin(), ch[0].end());
+        seen.spread[static_cast<std::size_t>(x)] = ch[0][ch[0].size() * 3 / 4] - ch[0][ch[0].size() / 4];
     }
     const int rows = bottom - top + 1;
     seen.first = 0;
@@ -334,10 +339,14 @@ Seen examine(const cv::Mat& work, const Blob& blob, double readScale, double fin
         }
     }
     for (auto& c : ch) c.clear();
+    std::vector<float> spreads;
     for (int z = seen.first; z < seen.last; ++z)
-        if (distance(seen.axis[static_cast<std::size_t>(bestColumn)], seen.axis[static_cast<std::size_t>(z)]) < 8)
+        if (distance(seen.axis[static_cast<std::size_t>(bestColumn)], seen.axis[static_cast<std::size_t>(z)]) < 8) {
             for (int c = 0; c < 3; ++c) ch[c].push_back(seen.axis[static_cast<std::size_t>(z)][c]);
+            spreads.push_back(seen.spread[static_cast<std::size_t>(z)]);
+        }
     for (int c = 0; c < 3; ++c) seen.bodyLab[c] = median(ch[c]);
+    seen.bodySpread = median(spreads);
 
     const double toPhoto = 1 / readScale;
     seen.body = cv::RotatedRect(cv::Point2f(static_cast<float>(centre.x * toPhoto), static_cast<float>(centre.y * toPhoto)),

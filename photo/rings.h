@@ -14,6 +14,7 @@ struct RingSpan {
     int begin = 0, end = 0;  // [begin, end) in strip columns
     cv::Vec3f lab;
     float strength = 0;  // its largest colour distance from the body
+    float spread = 0;    // how much its lightness varies across the axis: gold glitters
     cv::Point2d centre;
 };
 
@@ -21,8 +22,10 @@ struct Seen {
     bool found = false;
     cv::RotatedRect body;         // in the image's pixels, width along the axis
     cv::Vec3f bodyLab;            // the body's own colour
+    float bodySpread = 0;         // and the spread of its lightness
     int first = 0, last = 0;      // the body's extent in strip columns
     std::vector<cv::Vec3f> axis;  // the colour of each strip column
+    std::vector<float> spread;    // the interquartile range of its lightness
     std::vector<RingSpan> rings;  // left to right along the strip
     cv::Mat strip;                // the upright body, BGR (for looking at)
     cv::Matx23d toPhoto;          // strip pixels to the photo's

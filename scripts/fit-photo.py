@@ -93,13 +93,21 @@ def dist(a, b):
     return np.sqrt((d[..., 0] * 0.8) ** 2 + d[..., 1] ** 2 + d[..., 2] ** 2)
 
 
+def spread_of(column_l):
+    """The interquartile range of lightness down each column, as the reader takes it."""
+    s = np.sort(column_l, axis=0)
+    n = s.shape[0]
+    return s[n * 3 // 4] - s[n // 4]
+
+
 def crop_rings(image, mask):
-    """(ring Lab, body Lab, colour) of each ring of one crop, measured as the reader measures."""
+    """((ring Lab, spread), (body Lab, spread), colour) of each ring of one crop, measured as the reader measures."""
     L = lab(image)
     h = L.shape[0]
     half = max(1, int(h * 0.22))
     rows = slice(h // 2 - half, h // 2 + half + 1)
     axis = np.median(L[rows], axis=0)
+    spread = spread_of(L[rows][:, :, 0])
     labels = mask[rows]
     col = np.array([np.bincount(labels[:, x], minlength=13).argmax() for x in range(labels.shape[1])])
     ringcols = np.nonzero(col)[0]
@@ -112,7 +120,8 @@ def crop_rings(image, mask):
     pts = axis[bodycols]
     counts = [(dist(pts, p) < 6).sum() for p in pts]
     centre = pts[int(np.argmax(counts))]
-    body = np.median(pts[dist(pts, centre) < 8], axis=0)
+    near = dist(pts, centre) < 8
+    body = (np.median(pts[near], axis=0), float(np.median(spread[bodycols][near])))
     out = []
     x = 0
     while x < len(col):
@@ -124,14 +133,16 @@ def crop_rings(image, mask):
             e += 1
         if e - x >= 3:
             trim = 1 if e - x >= 5 else 0
-            out.append((np.median(axis[x + trim:e - trim], axis=0), body, MASK[int(col[x])]))
+            core = slice(x + trim, e - trim)
+            out.append(((np.median(axis[core], axis=0), float(np.median(spread[core]))), body, MASK[int(col[x])]))
         x = e
     return out
 
 
 def features(ring, body):
-    ring, body = np.asarray(ring, np.float64), np.asarray(body, np.float64)
-    return np.concatenate([ring, body, ring - body])
+    """ring and body as (Lab, spread)."""
+    r, b = np.asarray(ring[0], np.float64), np.asarray(body[0], np.float64)
+    return np.concatenate([r, b, r - b, [np.log((ring[1] + 1.0) / (body[1] + 1.0))]])
 
 
 def read_labels(path):
@@ -144,7 +155,7 @@ def read_labels(path):
 
 
 def probe_see(probe, files):
-    """Rings found by the reader: {name: (body Lab, [(begin, end, Lab, strength)])}."""
+    """Rings found by the reader: {name: ((body Lab, spread), [(begin, end, (Lab, spread), strength)])}."""
     out = {}
     if not files:
         return out
@@ -155,11 +166,12 @@ def probe_see(probe, files):
         parts = line.split("\t")
         if int(parts[1]) < 0:
             continue
-        body = [float(v) for v in parts[2].split()]
+        b = [float(v) for v in parts[2].split()]
+        body = (b[:3], b[3])
         rings = []
         for p in parts[4:]:
             v = [float(x) for x in p.split()]
-            rings.append((v[0], v[1], v[2:5], v[5]))
+            rings.append((v[0], v[1], (v[2:5], v[6]), v[5]))
         out[parts[0]] = (body, rings)
     return out
 
@@ -179,12 +191,36 @@ class Model:
         p[:, self.lr.classes_] = self.lr.predict_proba(Z)
         return p
 
+    def temperature(self, X, y, w, groups, photo):
+        """The softening that makes held-out chances honest: fitted on the
+        whole photos' rings, each fold's values left out of the fit."""
+        from sklearn.model_selection import GroupKFold
+        logits, truth = [], []
+        for train, test in GroupKFold(5).split(X, y, groups):
+            m = Model(X[train], y[train], w[train])
+            Z = m.poly.transform((X[test] - m.mean) / m.scale)
+            full = np.full((len(test), len(COLOURS)), -30.0)
+            full[:, m.lr.classes_] = m.lr.decision_function(Z)
+            keep = photo[test]
+            logits.append(full[keep])
+            truth.append(y[test][keep])
+        logits, truth = np.concatenate(logits), np.concatenate(truth)
+        best = (None, 1.0)
+        for t in np.arange(0.3, 3.01, 0.05):
+            z = logits / t
+            z -= z.max(1, keepdims=True)
+            loss = -(z[np.arange(len(truth)), truth] - np.log(np.exp(z).sum(1))).mean()
+            if best[0] is None or loss < best[0]:
+                best = (loss, t)
+        self.temp = best[1]
+        return best[1]
+
     def text(self):
         lines = ["# ring colours: multinomial logistic model, made by scripts/fit-photo.py",
                  "mean " + " ".join("%.6g" % v for v in self.mean),
                  "scale " + " ".join("%.6g" % v for v in self.scale),
                  "degree %d" % DEGREE,
-                 "temperature 1"]
+                 "temperature %.2f" % getattr(self, "temp", 1.0)]
         coef = np.full((len(COLOURS), self.lr.coef_.shape[1]), 0.0)
         bias = np.full(len(COLOURS), -30.0)  # a colour never seen is never chosen
         coef[self.lr.classes_] = self.lr.coef_
@@ -206,7 +242,7 @@ def main():
         sys.exit(f"fit-photo: the photos are not there ({photos}); nothing fitted")
     exclude = {Decimal(v).normalize() for v in args.exclude.split(",") if v}
 
-    X, y, w = [], [], []
+    X, y, w, groups, photo = [], [], [], [], []
     for part in ("train", "val"):
         d = os.path.join(photos, "crops", part)
         for name in sorted(os.listdir(os.path.join(d, "images"))):
@@ -222,6 +258,8 @@ def main():
                 X.append(features(ring, body))
                 y.append(COLOURS.index(colour))
                 w.append(1.0)
+                groups.append(str(v))
+                photo.append(False)
     model = Model(np.array(X), np.array(y), np.array(w))
     print(f"fit-photo: {len(X)} rings from crops", file=sys.stderr)
 
@@ -255,9 +293,13 @@ def main():
                 X.append(features(rings[i][2], body))
                 y.append(c)
                 w.append(5.0)
+                groups.append(str(Decimal(r["ohms"]).normalize()))
+                photo.append(True)
             matched += 1
-    model = Model(np.array(X), np.array(y), np.array(w))
-    print(f"fit-photo: {len(X)} rings in all, {matched} whole photos matched", file=sys.stderr)
+    X, y, w = np.array(X), np.array(y), np.array(w)
+    model = Model(X, y, w)
+    t = model.temperature(X, y, w, np.array(groups), np.array(photo))
+    print(f"fit-photo: {len(X)} rings in all, {matched} whole photos matched, temperature {t:.2f}", file=sys.stderr)
 
     text = model.text()
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)

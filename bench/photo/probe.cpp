@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
         const std::string name = path.substr(path.find_last_of('/') + 1);
         if (mode == "see") {
             const photo::Seen seen = photo::see(bgr);
-            std::printf("%s\t%d\t%.2f %.2f %.2f\t%d %d", name.c_str(), seen.found ? static_cast<int>(seen.rings.size()) : -1,
-                        seen.bodyLab[0], seen.bodyLab[1], seen.bodyLab[2], seen.first, seen.last);
+            std::printf("%s\t%d\t%.2f %.2f %.2f %.2f\t%d %d", name.c_str(), seen.found ? static_cast<int>(seen.rings.size()) : -1,
+                        seen.bodyLab[0], seen.bodyLab[1], seen.bodyLab[2], seen.bodySpread, seen.first, seen.last);
             for (const auto& r : seen.rings)
-                std::printf("\t%d %d %.2f %.2f %.2f %.2f", r.begin, r.end, r.lab[0], r.lab[1], r.lab[2], r.strength);
+                std::printf("\t%d %d %.2f %.2f %.2f %.2f %.2f", r.begin, r.end, r.lab[0], r.lab[1], r.lab[2], r.strength, r.spread);
             std::printf("\n");
             if (!seen.found) continue;
             cv::Mat s = seen.strip.clone();
