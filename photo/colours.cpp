@@ -30,7 +30,8 @@ std::vector<double> features(const ColourModel& model, const Look& ring, const L
         z[c + 6] = ring.lab[i] - body.lab[i];
     }
     z[9] = std::log((ring.spread + 1.0) / (body.spread + 1.0));
-    for (std::size_t i = 0; i < plainCount; ++i) z[i] = (z[i] - model.mean[i]) / model.scale[i];
+    // held to the range the table was fitted on, as the fitting script holds them
+    for (std::size_t i = 0; i < plainCount; ++i) z[i] = std::clamp((z[i] - model.mean[i]) / model.scale[i], -4.0, 4.0);
     std::vector<double> out(z.begin(), z.end());
     out.reserve(expandedCount(model.degree));
     if (model.degree >= 2)

@@ -37,6 +37,7 @@ COLOURS = ["black", "brown", "red", "orange", "yellow", "green", "blue", "violet
 # 7 orange, 8 violet, 9 red, 10 silver, 11 white, 12 yellow
 MASK = {1: "black", 2: "blue", 3: "brown", 4: "gold", 5: "green", 6: "gray", 7: "orange", 8: "violet",
         9: "red", 10: "silver", 11: "white", 12: "yellow"}
+CLIP = 4.0  # standardised features are held to this, so that no colour is extrapolated far
 DEGREE = 2  # products of two features: the light and the body's tint bend the colours
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -82,6 +83,28 @@ def rings_for(ohms, count, tolerance_pct):
         return None
     names.append({Decimal(5): "gold", Decimal(10): "silver", Decimal(1): "brown", Decimal(2): "red"}[Decimal(tolerance_pct)])
     return names
+
+
+# Paint as it is usually seen (BGR), bodies of the usual kinds, and lights
+# from cold to warm and dim to bright: textbook rings on clean bodies, so that
+# the table also holds for colours no photo here shows under that light.
+PAINTS = {"black": (20, 20, 20), "brown": (20, 50, 110), "red": (30, 30, 200), "orange": (0, 120, 240),
+          "yellow": (0, 220, 240), "green": (40, 150, 40), "blue": (200, 80, 20), "violet": (160, 50, 140),
+          "gray": (128, 128, 128), "white": (245, 245, 245), "gold": (40, 150, 200), "silver": (190, 190, 190)}
+BODIES = [(140, 180, 215), (110, 150, 190), (90, 120, 160), (200, 160, 90), (170, 140, 60)]
+LIGHTS = [(1, 1, 1), (0.8, 0.95, 1.1), (1.1, 1.0, 0.85), (0.6, 0.6, 0.6), (0.75, 0.85, 0.95), (1.05, 1.05, 1.05)]
+
+
+def textbook_rings():
+    out = []
+    for name, paint in PAINTS.items():
+        for body in BODIES:
+            for light in LIGHTS:
+                pix = np.array([[paint, body]], np.float64) * np.array(light)
+                pix = np.clip(pix, 0, 255).astype(np.uint8)
+                ring_lab, body_lab = lab(pix)[0]
+                out.append(((ring_lab, 2.0), (body_lab, 2.0), name))
+    return out
 
 
 def lab(bgr):
@@ -181,12 +204,12 @@ class Model:
         self.mean = X.mean(0)
         self.scale = X.std(0) + 1e-6
         self.poly = PolynomialFeatures(DEGREE, include_bias=False)
-        Z = self.poly.fit_transform((X - self.mean) / self.scale)
+        Z = self.poly.fit_transform(np.clip((X - self.mean) / self.scale, -CLIP, CLIP))
         self.lr = LogisticRegression(C=1.0, max_iter=5000)
         self.lr.fit(Z, y, sample_weight=w)
 
     def proba(self, X):
-        Z = self.poly.transform((np.atleast_2d(X) - self.mean) / self.scale)
+        Z = self.poly.transform(np.clip((np.atleast_2d(X) - self.mean) / self.scale, -CLIP, CLIP))
         p = np.zeros((Z.shape[0], len(COLOURS)))
         p[:, self.lr.classes_] = self.lr.predict_proba(Z)
         return p
@@ -198,7 +221,7 @@ class Model:
         logits, truth = [], []
         for train, test in GroupKFold(5).split(X, y, groups):
             m = Model(X[train], y[train], w[train])
-            Z = m.poly.transform((X[test] - m.mean) / m.scale)
+            Z = m.poly.transform(np.clip((X[test] - m.mean) / m.scale, -CLIP, CLIP))
             full = np.full((len(test), len(COLOURS)), -30.0)
             full[:, m.lr.classes_] = m.lr.decision_function(Z)
             keep = photo[test]
@@ -260,8 +283,14 @@ def main():
                 w.append(1.0)
                 groups.append(str(v))
                 photo.append(False)
+    for ring, body, colour in textbook_rings():
+        X.append(features(ring, body))
+        y.append(COLOURS.index(colour))
+        w.append(1.0)
+        groups.append("textbook")
+        photo.append(False)
     model = Model(np.array(X), np.array(y), np.array(w))
-    print(f"fit-photo: {len(X)} rings from crops", file=sys.stderr)
+    print(f"fit-photo: {len(X)} rings from crops and textbook paints", file=sys.stderr)
 
     # whole photos: the rings the reader finds, matched to the value's colours
     matched = 0
