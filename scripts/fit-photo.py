@@ -286,7 +286,7 @@ def main():
     for ring, body, colour in textbook_rings():
         X.append(features(ring, body))
         y.append(COLOURS.index(colour))
-        w.append(1.0)
+        w.append(0.3)
         groups.append("textbook")
         photo.append(False)
     model = Model(np.array(X), np.array(y), np.array(w))
