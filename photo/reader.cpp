@@ -19,7 +19,7 @@ namespace ringcode::photo {
 namespace {
 
 // Below this the answer is "cannot tell".
-constexpr double threshold = 0.6;
+constexpr double threshold = 0.5;
 // The weight of "none of these": rings misfound, or colours the table has not
 // seen; a reading must stand well above it.
 constexpr double unexplained = 0.04;

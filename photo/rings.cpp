@@ -32,7 +32,18 @@ cv::Mat labOf(const cv::Mat& bgr) {
         const double v = static_cast<double>(i) / 255;
         linear[i] = static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
     }
-    const auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116; };
+    // the cube root from a table: the per-pixel call dominated the reading's time
+    constexpr int steps = 4096;
+    constexpr float top = 1.2f;
+    std::array<float, steps + 2> root{};
+    for (std::size_t i = 0; i < root.size(); ++i) root[i] = std::cbrt(static_cast<float>(i) * top / steps);
+    const auto f = [&](float t) {
+        if (t <= 0.008856f) return 7.787f * t + 16.0f / 116;
+        const float at = std::min(t, top) * (steps / top);
+        const auto i = static_cast<std::size_t>(at);
+        const float part = at - static_cast<float>(i);
+        return root[i] + (root[i + 1] - root[i]) * part;
+    };
     cv::Mat lab(bgr.size(), CV_32FC3);
     for (int y = 0; y < bgr.rows; ++y) {
         const auto* p = bgr.ptr<cv::Vec3b>(y);
@@ -162,12 +173,14 @@ void addBlobs(const cv::Mat& dist, double threshold, std::vector<Blob>& blobs) {
     const double minArea = 0.002 * lab.cols * lab.rows;
     for (int i = 1; i < n; ++i) {
         if (stats.at<int>(i, cv::CC_STAT_AREA) < minArea) continue;
+        if (stats.at<int>(i, cv::CC_STAT_AREA) > 0.5 * lab.cols * lab.rows) continue;  // the background itself
         cv::Mat blob = components == i;
         cv::Mat inside;
         cv::distanceTransform(blob, inside, cv::DIST_L2, 3);
         double thickness = 0;
         cv::minMaxLoc(inside, nullptr, &thickness);
-        const int cut = static_cast<int>(std::lround(thickness * 0.5));
+        // (a blob with no background around it has no finite thickness)
+        const int cut = static_cast<int>(std::lround(std::min(thickness, side / 8.0) * 0.5));
         if (cut >= 1) cv::morphologyEx(blob, blob, cv::MORPH_OPEN, disc(cut));
         // the largest piece left
         cv::Mat parts, partStats, partCentres;
@@ -384,7 +397,16 @@ Seen see(const cv::Mat& bgr) {
     double bestScore = 0;
     double topBlob = 0;
     for (const auto& b : blobs) topBlob = std::max(topBlob, b.score);
+    std::vector<cv::RotatedRect> looked;
     for (const auto& blob : blobs) {
+        // the same blob found at another threshold is not looked at twice
+        const auto same = [&](const cv::RotatedRect& r) {
+            const double reach = 0.1 * std::max(r.size.width, r.size.height);
+            return std::hypot(r.center.x - blob.box.center.x, r.center.y - blob.box.center.y) < reach &&
+                   std::abs(r.size.area() - blob.box.size.area()) < 0.15 * r.size.area();
+        };
+        if (std::any_of(looked.begin(), looked.end(), same)) continue;
+        looked.push_back(blob.box);
         Seen seen = examine(work, blob, readScale, findScale);
         // the blob's own size and shape count, but less than its rings
         const double score = likeness(seen) * std::sqrt(blob.score / topBlob);
