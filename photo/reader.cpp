@@ -135,9 +135,14 @@ void weighColourings(const std::vector<std::array<double, paintCount>>& chances,
             w *= toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) *
                  seriesWeight(count, *part.ok);
             if (rings[0] == Band::black) w *= 0.01;
-            for (std::size_t a = 0; a < count; ++a)
-                for (std::size_t b = a + 1; b < count; ++b)
-                    if (rings[a] == rings[b]) w *= alikeWeight(labs[order[a]], labs[order[b]]);
+            // each ring against the likest earlier ring of its colour: the
+            // pairs of one colour are not independent of each other
+            for (std::size_t b = 1; b < count; ++b) {
+                double most = 0;
+                for (std::size_t a = 0; a < b; ++a)
+                    if (rings[a] == rings[b]) most = std::max(most, alikeWeight(labs[order[a]], labs[order[b]]));
+                if (most > 0) w *= most;
+            }
             best = std::max(best, w);
             const Decimal amount = normalized(part.ok->value.amount);
             auto& total = totals[{amount.significand, amount.exponent}];
