@@ -92,7 +92,8 @@ PAINTS = {"black": (20, 20, 20), "brown": (20, 50, 110), "red": (30, 30, 200), "
           "yellow": (0, 220, 240), "green": (40, 150, 40), "blue": (200, 80, 20), "violet": (160, 50, 140),
           "gray": (128, 128, 128), "white": (245, 245, 245), "gold": (40, 150, 200), "silver": (190, 190, 190)}
 BODIES = [(140, 180, 215), (110, 150, 190), (90, 120, 160), (200, 160, 90), (170, 140, 60)]
-LIGHTS = [(1, 1, 1), (0.8, 0.95, 1.1), (1.1, 1.0, 0.85), (0.6, 0.6, 0.6), (0.75, 0.85, 0.95), (1.05, 1.05, 1.05)]
+LIGHTS = [(1, 1, 1), (0.8, 0.95, 1.1), (1.1, 1.0, 0.85), (1.1, 1.0, 0.8), (0.85, 0.95, 1.15), (0.6, 0.6, 0.6),
+          (0.75, 0.85, 0.95), (1.05, 1.05, 1.05)]
 
 
 def textbook_rings():
@@ -105,6 +106,20 @@ def textbook_rings():
                 ring_lab, body_lab = lab(pix)[0]
                 out.append(((ring_lab, 2.0), (body_lab, 2.0), name))
     return out
+
+
+# Lamps a photo may be taken under, as factors on (B, G, R): every ring
+# measured is also fitted as if seen under these, body and all.
+CASTS = [(1.1, 1.0, 0.8), (0.8, 0.95, 1.1)]
+
+
+def under_cast(sample, cast):
+    """A ring's features as the same ring and body would give them under another lamp."""
+    (ring, rs), (body, bs) = sample
+    pix = np.array([[ring, body]], np.float32)
+    bgr = cv2.cvtColor(pix, cv2.COLOR_Lab2BGR) * np.array(cast, np.float32)
+    out = cv2.cvtColor(np.clip(bgr, 0, 1).astype(np.float32), cv2.COLOR_BGR2Lab)[0]
+    return (out[0], rs), (out[1], bs)
 
 
 def lab(bgr):
@@ -266,6 +281,7 @@ def main():
     exclude = {Decimal(v).normalize() for v in args.exclude.split(",") if v}
 
     X, y, w, groups, photo = [], [], [], [], []
+    raw = []  # (ring, body), colour, weight, group of every ring measured
     for part in ("train", "val"):
         d = os.path.join(photos, "crops", part)
         for name in sorted(os.listdir(os.path.join(d, "images"))):
@@ -278,6 +294,7 @@ def main():
             if image is None or mask is None or mask.shape[:2] != image.shape[:2]:
                 continue
             for ring, body, colour in crop_rings(image, mask):
+                raw.append(((ring, body), COLOURS.index(colour), 1.0, str(v)))
                 X.append(features(ring, body))
                 y.append(COLOURS.index(colour))
                 w.append(1.0)
@@ -319,12 +336,22 @@ def main():
             if best[0] / count < np.log(0.02):
                 continue  # the rings found do not look like these colours at all
             for i, c in zip(best[1], labels):
+                raw.append(((rings[i][2], body), c, 5.0, str(Decimal(r["ohms"]).normalize())))
                 X.append(features(rings[i][2], body))
                 y.append(c)
                 w.append(5.0)
                 groups.append(str(Decimal(r["ohms"]).normalize()))
                 photo.append(True)
             matched += 1
+    # every measured ring again under the other lamps
+    for i in range(len(raw)):
+        for cast in CASTS:
+            ring, body = under_cast(raw[i][0], cast)
+            X.append(features(ring, body))
+            y.append(raw[i][1])
+            w.append(raw[i][2] * 0.15)
+            groups.append(raw[i][3])
+            photo.append(False)
     X, y, w = np.array(X), np.array(y), np.array(w)
     model = Model(X, y, w)
     t = model.temperature(X, y, w, np.array(groups), np.array(photo))
