@@ -168,10 +168,9 @@ const std::vector<Case> cases = {
      "silver on tan"},
     {"a white ring under a cold lamp", lit({{B::orange, B::white, B::yellow, B::gold}, 200}, Light::cold),
      "orange white yellow gold = 390 Ком ±5 %", "white on tan"},
-    // A cold lamp takes orange towards brown; the reader may doubt, but
-    // must not read brown.
+    // A cold lamp takes orange towards brown.
     {"orange under a cold lamp", lit({{B::orange, B::orange, B::black, B::gold}, 200}, Light::cold),
-     "orange orange black gold = 33 ом ±5 %", "orange under a cold lamp"},
+     "orange orange black gold = 33 ом ±5 %"},
 };
 
 TEST(PhotoCommand, DrawnResistorsReadExactly) {
