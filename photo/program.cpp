@@ -162,7 +162,19 @@ std::string asciiPart(const Part& part) {
 }
 
 std::string caption(const Record& r) {
-    if (!r.error.empty()) return "cannot tell: " + r.error;
+    if (!r.error.empty()) {
+        // The likeliest reading all the same, for a person to see where it went wrong.
+        std::string text = "cannot tell: " + r.error;
+        const photo::Candidate& unsure = r.reading.unsure;
+        if (!unsure.rings.empty()) {
+            text += " (likeliest ";
+            appendRings(text, unsure.rings);
+            text += ", ";
+            appendConfidence(text, unsure.confidence);
+            text += ')';
+        }
+        return text;
+    }
     std::string text = asciiPart(r.part) + ", confidence ";
     appendConfidence(text, r.reading.best.confidence);
     return text;
