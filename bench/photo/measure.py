@@ -131,8 +131,39 @@ def main():
     for a in names:
         print(f"{a[:7]:>7} " + "".join(f"{confusion[a][b] or '.':>7}" for b in names))
 
-    # peak memory for a 12-megapixel photo
+    # photos with no resistor: drawn here, since the sets have none
     import cv2
+    import numpy as np
+    rng = np.random.default_rng(19)
+    with tempfile.TemporaryDirectory() as tmp:
+        empty = []
+        for i in range(12):
+            im = np.full((480, 640, 3), rng.integers(60, 240, 3), np.uint8)
+            if i % 3 == 1:
+                im = rng.integers(0, 256, (480, 640, 3), dtype=np.uint8)
+            elif i % 3 == 2:
+                for _ in range(6):
+                    c = tuple(int(v) for v in rng.integers(0, 256, 3))
+                    p1 = tuple(int(v) for v in rng.integers(0, 600, 2))
+                    cv2.circle(im, p1, int(rng.integers(10, 80)), c, -1)
+                    cv2.line(im, p1, tuple(int(v) for v in rng.integers(0, 600, 2)), c, int(rng.integers(2, 12)))
+            path = os.path.join(tmp, f"empty{i}.png")
+            cv2.imwrite(path, im)
+            empty.append(path)
+        out = subprocess.run([args.probe, "read"] + empty, capture_output=True, text=True).stdout.splitlines()
+        made_up = [line.split("\t")[0] for line in out if not line.split("\t")[4]]
+        print(f"no resistor (12 drawn: plain, noise, shapes): {len(out) - len(made_up)} cannot tell, "
+              f"{len(made_up)} read as a value{(': ' + ', '.join(made_up)) if made_up else ''}")
+
+    # one photo as a whole process (decoding included), and the peak memory for 12 megapixels
+    one = os.path.join(photos, "closeup", kinds["closeup"][0]["file"])
+    import time
+    runs = []
+    for _ in range(7):
+        t0 = time.perf_counter()
+        subprocess.run(["taskset", "-c", "0", args.probe, "read", one], capture_output=True, check=True)
+        runs.append((time.perf_counter() - t0) * 1000)
+    print(f"one 1280x720 photo as a whole process: {statistics.median(runs):.0f} ms (median of 7)")
     big = os.path.join(tempfile.gettempdir(), "measure-photo-12mp.jpg")
     sample = cv2.imread(os.path.join(photos, "closeup", kinds["closeup"][0]["file"]))
     cv2.imwrite(big, cv2.resize(sample, (4000, 3000), interpolation=cv2.INTER_CUBIC))
