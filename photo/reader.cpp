@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -256,7 +257,7 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
     // the body's angle points from the first ring to the last
     if (reading.ringCentres.size() >= 2) {
         const Point a = reading.ringCentres.front(), b = reading.ringCentres.back();
-        reading.body.angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / M_PI;
+        reading.body.angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / std::numbers::pi;
     }
     if (best.confidence < threshold) {
         reading.reason = "rings unclear";

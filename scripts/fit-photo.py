@@ -3,16 +3,21 @@
 
     scripts/fit-photo.py [--photos DIR] [--probe PROBE] [--exclude OHMS,...] [--out FILE]
 
-The photos are the development set (default ../shared/data/photos beside the
-project); they are read, never copied. Ring colours come from two sources:
+The photos are the development set (by default shared/data/photos in the
+folder above the project); they are read, never copied. Ring colours come from:
   - crops/: bodies with a colour label per pixel (every ring's colour);
   - rig/ and closeup/: whole photos labelled with their value, whose rings
     are found by the reader itself (the probe program's `see`) and matched to
     the colours the value and tolerance call for, in whichever direction and
-    choice of the rings found fits the crop-fitted table best.
+    choice of the rings found fits the crop-fitted table best;
+  - textbook paints on the usual bodies (no photo), so that clean saturated
+    rings are not extrapolated;
+and every measured ring again as seen under a cold and a warm lamp.
 Values in --exclude are left out of every source (the benchmark's folds).
 The table is a multinomial logistic model over the ring's and the body's
-colour (CIE Lab) and their difference, with every product of two of them.
+colour (CIE Lab), their difference and how the ring's lightness varies (gold
+glitters), with every product of two of them; its softening (temperature) is
+fitted on the whole photos' rings with their values left out in turn.
 Written as text (FILE) or, for a name ending .inc, as the C++ text the reader
 builds in (photo/model/colours.inc).
 """

@@ -1,11 +1,12 @@
 #!/bin/sh
 # The photo reader measured on the development photos, on values it was not
-# fitted on: builds the probe (release) and runs measure.py. Needs the photos
-# beside the project (../shared/data/photos) or PHOTOS=DIR; says so when not.
+# fitted on: builds the probe (release) and runs measure.py. Needs the photos:
+# PHOTOS=DIR, by default shared/data/photos in the folder above the project;
+# says so when they are not there.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-photos=${PHOTOS:-$root/../shared/data/photos}
+photos=${PHOTOS:-$(dirname "$root")/shared/data/photos}
 if [ ! -d "$photos" ]; then
     echo "The development photos are not there ($photos): nothing measured."
     exit 1
