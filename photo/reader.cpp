@@ -261,9 +261,8 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
     }
     if (best.confidence < threshold) {
         reading.reason = "rings unclear";
-        reading.unsure = best;
+        reading.unsure = best;  // its rings stay marked, for the annotated picture
         reading.alternatives.clear();
-        reading.ringCentres.clear();
         return reading;
     }
     reading.best = best;
