@@ -24,10 +24,11 @@ fuzz() {
     echo "  $1: $(tail -n 1 "$velbrin_logs/fuzz.log")"
 }
 fuzz fuzz_entry -runs=200000 -seed=1 "$new_inputs" fuzz/corpus
-mkdir "$new_inputs/marking" "$new_inputs/bands" "$new_inputs/networks"
+mkdir "$new_inputs/marking" "$new_inputs/bands" "$new_inputs/networks" "$new_inputs/photo"
 fuzz fuzz_marking -runs=100000 -seed=1 "$new_inputs/marking" fuzz/corpus-marking
 fuzz fuzz_bands -runs=100000 -seed=1 -max_len=8 "$new_inputs/bands" fuzz/corpus-bands
 fuzz fuzz_networks -runs=20000 -seed=1 -max_len=96 "$new_inputs/networks" fuzz/corpus-networks
+fuzz fuzz_photo -runs=100000 -seed=1 -max_len=8192 "$new_inputs/photo" fuzz/corpus-photo
 
 configure_preset default
 cmake --build --preset default -j "$jobs"

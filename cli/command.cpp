@@ -36,6 +36,7 @@ std::string usageText() {
            "       ringcode divide [--series S | --stock FILE] [--min V] [--max V] [--exclude V]...\n"
            "                       [--parts 2|3|4] [--top K] [--total Z] [--total-min Z] [--total-max Z]\n"
            "                       [--load R] [--tolerance PCT] [--vin VOLTS] [--format F] RATIO|VOUT\n"
+           "       ringcode photo [--format F] [--annotate DIR] [--rings auto|4|5] IMAGE...\n"
            "       ringcode COMMAND --help\n"
            "       ringcode --help\n"
            "       ringcode --version\n"
@@ -44,8 +45,8 @@ std::string usageText() {
            " " + colours + "\n"
            "BAND is a colour as above, pink, purple, an IEC code (BK ... PK) or a Russian\n"
            "colour word. F is text (the default), tsv or json. A single - in place of\n"
-           "BAND..., TEXT, VALUE, NAME, TARGET or RATIO reads one item a line from\n"
-           "standard input.\n";
+           "BAND..., TEXT, VALUE, NAME, TARGET, RATIO or IMAGE... reads one item a line\n"
+           "from standard input.\n";
 }
 
 namespace {
@@ -61,8 +62,9 @@ public:
 
 }  // namespace
 
-int run(std::span<const std::string_view> args, const Streams& streams) {
+int run(std::span<const std::string_view> args, const Streams& streams, PhotoReader readPhotos) {
     Context c{streams, Output(streams.out), Output(streams.err)};
+    c.readPhotos = readPhotos;
 
     // CLI11 takes "-5" for a negative number, where find has always called it
     // an unknown option; "--" still lets such a text through.
@@ -79,7 +81,7 @@ int run(std::span<const std::string_view> args, const Streams& streams) {
     app.set_version_flag("--version", "ringcode " RINGCODE_VERSION);
     app.require_subcommand(1);
     app.formatter(std::make_shared<HelpFormatter>());
-    for (const auto add : {addRead, addFind, addDecode, addValue, addEncode, addNearest, addSeries, addCombine, addDivide}) add(app, c);
+    for (const auto add : {addRead, addFind, addDecode, addValue, addEncode, addNearest, addSeries, addCombine, addDivide, addPhoto}) add(app, c);
 
     if (!args.empty() && !args.front().starts_with('-') &&
         app.get_subcommands([&](CLI::App* command) { return command->get_name() == args.front(); }).empty())

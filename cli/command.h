@@ -18,9 +18,14 @@ struct Streams {
     std::FILE* err;
 };
 
+struct Context;
+struct PhotoRequest;
+// Answers the photo command in the photo program, which links the reader.
+using PhotoReader = int (*)(Context&, const PhotoRequest&);
+
 // args are the command-line arguments after the program name. Batch input
 // is read from streams.in a line at a time and answered as it comes.
-int run(std::span<const std::string_view> args, const Streams& streams);
+int run(std::span<const std::string_view> args, const Streams& streams, PhotoReader readPhotos = nullptr);
 
 struct Outcome {
     int status = ok;

@@ -16,5 +16,6 @@ void addNearest(CLI::App& app, Context& c);
 void addSeries(CLI::App& app, Context& c);
 void addCombine(CLI::App& app, Context& c);
 void addDivide(CLI::App& app, Context& c);
+void addPhoto(CLI::App& app, Context& c);
 
 }  // namespace ringcode::cli

@@ -47,6 +47,7 @@ struct Context {
     // A command whose options are too many for the usage: its usage errors
     // point at its own --help instead.
     std::string_view ownHelp = {};
+    PhotoReader readPhotos = nullptr;  // none: photo starts the photo program
 };
 
 // The usage of every command, printed with --help and after a usage error.

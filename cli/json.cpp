@@ -2,8 +2,11 @@
 
 #include "cli/printing.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 
 namespace ringcode::cli {
 
@@ -137,6 +140,15 @@ JsonLine& JsonLine::integer(std::int64_t n) {
 
 JsonLine& JsonLine::null() {
     writer_.Null();
+    return *this;
+}
+
+JsonLine& JsonLine::number(double d, int decimals) {
+    if (!std::isfinite(d)) return null();
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), d);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return null();
+    writer_.RawValue(text, static_cast<std::size_t>(length), rapidjson::kNumberType);
     return *this;
 }
 

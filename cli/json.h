@@ -50,6 +50,8 @@ public:
     JsonLine& string(std::string_view text);
     JsonLine& integer(std::int64_t n);
     JsonLine& null();
+    // A float rounded to that many decimals, 0.97; null when not finite.
+    JsonLine& number(double d, int decimals);
     JsonLine& beginObject();
     JsonLine& endObject();
     JsonLine& beginArray();

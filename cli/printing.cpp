@@ -69,13 +69,17 @@ std::string tsvField(std::string_view text) {
     return field;
 }
 
+void appendPartText(std::string& out, const Part& part) {
+    appendValueText(out, part.value);
+    if (!part.tolerancePercent) out += " (zero-ohm link)";
+    appendTolerance(out, part.tolerancePercent);
+}
+
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded) {
     const Part& part = decoded.part;
     switch (format) {
     case Format::text:
-        appendValueText(out, part.value);
-        if (!part.tolerancePercent) out += " (zero-ohm link)";
-        appendTolerance(out, part.tolerancePercent);
+        appendPartText(out, part);
         if (part.tcrPpmPerK) {
             out += ' ';
             appendNumber(out, *part.tcrPpmPerK);

@@ -22,6 +22,10 @@ void joinFields(std::string& out, std::initializer_list<std::string_view> fields
 // command reads it, and a tab within it a space.
 std::string tsvField(std::string_view text);
 
+// A part's value and tolerance as decode writes them for a person,
+// "4,7 Ком ±5 %", "0 ом (zero-ohm link)"; no newline.
+void appendPartText(std::string& out, const Part& part);
+
 // Each appends one line, newline included, for the input line it answers.
 void printDecoded(std::string& out, Format format, std::string_view input, const Decoded& decoded);
 void printMarking(std::string& out, Format format, std::string_view input, const Marking& marking);

@@ -11,7 +11,7 @@ _ringcode() {
         cword=$COMP_CWORD
     fi
 
-    local commands="read find decode value encode nearest series combine divide"
+    local commands="read find decode value encode nearest series combine divide photo"
     local colours="black brown red orange yellow green blue violet gray grey white gold silver"
     local series="E3 E6 E12 E24 E48 E96 E192"
 
@@ -23,7 +23,14 @@ _ringcode() {
     case $prev in
     --format) mapfile -t COMPREPLY < <(compgen -W "text tsv json" -- "$cur"); return ;;
     --bands) mapfile -t COMPREPLY < <(compgen -W "3 4 5 6" -- "$cur"); return ;;
-    --rings) mapfile -t COMPREPLY < <(compgen -W "4 5" -- "$cur"); return ;;
+    --rings)
+        if [[ ${words[1]} == photo ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "auto 4 5" -- "$cur")
+        else
+            mapfile -t COMPREPLY < <(compgen -W "4 5" -- "$cur")
+        fi
+        return ;;
+    --annotate) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
     --multiplier) mapfile -t COMPREPLY < <(compgen -W "ohm kohm mohm" -- "$cur"); return ;;
     --series) mapfile -t COMPREPLY < <(compgen -W "$series" -- "$cur"); return ;;
     --tolerance) mapfile -t COMPREPLY < <(compgen -W "0.01 0.02 0.05 0.1 0.25 0.5 1 2 5 10" -- "$cur"); return ;;
@@ -50,10 +57,13 @@ _ringcode() {
     series) options="--format --help"; words_left="$series -" ;;
     combine) options="--series --stock --min --max --exclude --parts --top --capacitor --format --help"; words_left="-" ;;
     divide) options="--series --stock --min --max --exclude --parts --top --total --total-min --total-max --load --tolerance --vin --format --help"; words_left="-" ;;
+    photo) options="--format --annotate --rings --help" ;;
     *) return ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+    elif [[ ${words[1]} == photo ]]; then
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     else
         mapfile -t COMPREPLY < <(compgen -W "$words_left" -- "$cur")
     fi

@@ -1,6 +1,6 @@
 # fish completion for ringcode
 
-set -l commands read find decode value encode nearest series combine divide
+set -l commands read find decode value encode nearest series combine divide photo
 set -l colours black brown red orange yellow green blue violet gray grey white gold silver
 
 complete -c ringcode -f
@@ -15,10 +15,11 @@ complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a nearest -
 complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a series -d 'One decade of a series'
 complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a combine -d 'The networks nearest to a value'
 complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a divide -d 'The dividers nearest to a ratio'
+complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a photo -d 'The rings read from photos'
 
 complete -c ringcode -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c ringcode -n "__fish_seen_subcommand_from read find value encode nearest combine" -l capacitor -d 'A capacitor'
-complete -c ringcode -n "__fish_seen_subcommand_from decode value encode nearest series combine divide" -l format -x -a 'text tsv json' -d 'Output format'
+complete -c ringcode -n "__fish_seen_subcommand_from decode value encode nearest series combine divide photo" -l format -x -a 'text tsv json' -d 'Output format'
 complete -c ringcode -n "__fish_seen_subcommand_from read" -a "$colours"
 complete -c ringcode -n "__fish_seen_subcommand_from decode" -a "$colours pink purple -"
 complete -c ringcode -n "__fish_seen_subcommand_from find" -l rings -x -a '4 5' -d 'Rings'
@@ -42,3 +43,6 @@ complete -c ringcode -n "__fish_seen_subcommand_from divide" -l load -x -d 'A lo
 complete -c ringcode -n "__fish_seen_subcommand_from divide" -l tolerance -x -a '0.1 0.5 1 2 5 10' -d 'Each part off by up to this percentage'
 complete -c ringcode -n "__fish_seen_subcommand_from divide" -l vin -x -d 'The input voltage'
 complete -c ringcode -n "__fish_seen_subcommand_from series" -a 'E3 E6 E12 E24 E48 E96 E192 -'
+complete -c ringcode -n "__fish_seen_subcommand_from photo" -l rings -x -a 'auto 4 5' -d 'Rings'
+complete -c ringcode -n "__fish_seen_subcommand_from photo" -l annotate -x -a '(__fish_complete_directories)' -d 'Draw what was seen into this folder'
+complete -c ringcode -n "__fish_seen_subcommand_from photo" -F

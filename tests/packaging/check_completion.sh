@@ -34,6 +34,10 @@ bash_completes "ringcode combine --series E1" "E12 E192"
 bash_completes "ringcode combine --parts " "1 2 3 4"
 bash_completes "ringcode divide --parts " "2 3 4"
 bash_completes "ringcode divide --total-m" "--total-min --total-max"
+bash_completes "ringcode ph" "photo"
+bash_completes "ringcode photo --rings " "auto 4 5"
+bash_completes "ringcode photo --an" "--annotate"
+bash_completes "ringcode find --rings " "4 5"
 
 fish_completes() {
     local line=$1 expected=$2 got
@@ -50,6 +54,8 @@ fish_completes "ringcode nearest --series E1" "E12 E192"
 fish_completes "ringcode div" "divide"
 fish_completes "ringcode combine --series E1" "E12 E192"
 fish_completes "ringcode divide --parts " "2 3 4"
+fish_completes "ringcode ph" "photo"
+fish_completes "ringcode photo --rings " "4 5 auto"
 
 if ! zsh -n "$share/zsh/vendor-completions/_ringcode"; then
     echo "zsh cannot parse _ringcode"

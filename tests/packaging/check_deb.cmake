@@ -1,4 +1,4 @@
-# cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DGUI=ON|OFF -DAPP_ID=... -DVERSION=...
+# cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DGUI=ON|OFF -DPHOTO=ON|OFF -DAPP_ID=... -DVERSION=...
 #       -P check_deb.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
@@ -32,9 +32,14 @@ if(maintainer STREQUAL "" OR section STREQUAL "")
     message(FATAL_ERROR "maintainer '${maintainer}', section '${section}'")
 endif()
 
-# dpkg-shlibdeps found the C library under ringcode and, with the window
-# program, Qt's widgets library; the font is the one named by hand.
+# dpkg-shlibdeps found the C library under ringcode, with the photo reader
+# OpenCV's two modules and the JPEG and PNG libraries (their package names
+# carry the release's versions), and with the window program Qt's widgets
+# library; the font is the one named by hand.
 set(needed "libc6 ")
+if(PHOTO)
+    list(APPEND needed "libopencv-core[0-9]+ " "libopencv-imgproc[0-9]+ " "libjpeg62-turbo " "libpng16-16")
+endif()
 if(GUI)
     list(APPEND needed "libqt6widgets6 " "fonts-liberation")
 endif()
@@ -48,6 +53,9 @@ execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE contents)
 set(files ./usr/bin/ringcode ./usr/share/man/man1/ringcode.1.gz ./usr/share/doc/velbrin/changelog.gz
     ./usr/share/bash-completion/completions/ringcode ./usr/share/zsh/vendor-completions/_ringcode
     ./usr/share/fish/vendor_completions.d/ringcode.fish)
+if(PHOTO)
+    list(APPEND files ./usr/libexec/velbrin/ringcode-photo)
+endif()
 if(GUI)
     list(APPEND files ./usr/bin/velbrin ./usr/share/applications/${APP_ID}.desktop
         ./usr/share/icons/hicolor/32x32/apps/${APP_ID}.png)

@@ -1,9 +1,12 @@
-# cmake -DPREFIX=... -DGUI=ON|OFF -DAPP_ID=... -DVERSION=... -DAPPSTREAMCLI=...
+# cmake -DPREFIX=... -DGUI=ON|OFF -DPHOTO=ON|OFF -DAPP_ID=... -DVERSION=... -DAPPSTREAMCLI=...
 #       -P check_install.cmake
 set(expected bin/ringcode share/man/man1/ringcode.1.gz share/doc/velbrin/copyright
     share/doc/velbrin/changelog.gz
     share/bash-completion/completions/ringcode share/zsh/vendor-completions/_ringcode
     share/fish/vendor_completions.d/ringcode.fish)
+if(PHOTO)
+    list(APPEND expected libexec/velbrin/ringcode-photo)
+endif()
 # The desktop files come with the window program only.
 set(desktop
     bin/velbrin
@@ -41,6 +44,16 @@ execute_process(COMMAND ${PREFIX}/bin/ringcode find --rings 4 4750
     RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "4750\tyellow gray red brown\t4,8 Ком\n")
     message(FATAL_ERROR "installed ringcode: exit ${rc}, printed '${out}'")
+endif()
+
+# The installed ringcode finds its photo reader from where it lies itself;
+# a file that is not there is the reader's answer, not ringcode's.
+if(PHOTO)
+    execute_process(COMMAND ${PREFIX}/bin/ringcode photo --format tsv ${PREFIX}/no-such-photo.jpg
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 1 OR NOT out STREQUAL "${PREFIX}/no-such-photo.jpg\t\t\t\t\tcannot read the file: no such file\n")
+        message(FATAL_ERROR "installed ringcode photo: exit ${rc}, printed '${out}' '${err}'")
+    endif()
 endif()
 
 if(NOT GUI)

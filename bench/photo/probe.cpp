@@ -1,0 +1,73 @@
+// What the reader sees and reads, photo by photo, for fitting and measuring:
+//   probe see DIR IMAGE...   the rings found (TSV) and DIR/<name>.png of the strip
+//   probe read IMAGE...      the reading and its time (TSV)
+// RINGCODE_PHOTO_MODEL names a colour table other than the built-in one.
+#include "photo/decode.h"
+#include "photo/reader.h"
+#include "photo/rings.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace ringcode;
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string mode = argv[1];
+    int first = 2;
+    std::string dir;
+    if (mode == "see") dir = argv[first++];
+    photo::ReadOptions options;
+    if (const char* m = std::getenv("RINGCODE_PHOTO_MODEL")) options.model = m;
+    if (const char* r = std::getenv("RINGCODE_PHOTO_RINGS")) options.rings = std::atoi(r);
+    for (int i = first; i < argc; ++i) {
+        const std::string path = argv[i];
+        const cv::Mat bgr = photo::readImageFile(path).bgr;
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        if (mode == "see") {
+            const photo::Seen seen = photo::see(bgr);
+            std::printf("%s\t%d\t%.2f %.2f %.2f %.2f\t%d %d", name.c_str(), seen.found ? static_cast<int>(seen.rings.size()) : -1,
+                        seen.bodyLab[0], seen.bodyLab[1], seen.bodyLab[2], seen.bodySpread, seen.first, seen.last);
+            for (const auto& r : seen.rings)
+                std::printf("\t%d %d %.2f %.2f %.2f %.2f %.2f", r.begin, r.end, r.lab[0], r.lab[1], r.lab[2], r.strength, r.spread);
+            std::printf("\n");
+            if (!seen.found) continue;
+            cv::Mat s = seen.strip.clone();
+            for (const auto& r : seen.rings) {
+                cv::line(s, {r.begin, 0}, {r.begin, 4}, {0, 255, 0}, 1);
+                cv::line(s, {r.end - 1, 0}, {r.end - 1, 4}, {0, 0, 255}, 1);
+            }
+            cv::line(s, {seen.first, s.rows - 3}, {seen.last - 1, s.rows - 3}, {255, 0, 0}, 1);
+            photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(s));
+        } else {
+            const auto t0 = std::chrono::steady_clock::now();
+            const photo::Reading r = photo::readPhoto(bgr, options);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const photo::Candidate& shown = r.read() ? r.best : r.unsure;
+            std::string rings;
+            for (auto b : shown.rings) {
+                if (!rings.empty()) rings += ' ';
+                rings += bandName(b);
+            }
+            std::string alts;
+            for (const auto& a : r.alternatives) {
+                std::string w;
+                for (auto b : a.rings) {
+                    if (!w.empty()) w += ' ';
+                    w += bandName(b);
+                }
+                if (!alts.empty()) alts += ';';
+                alts += w + "=" + std::to_string(a.confidence);
+            }
+            std::string value;
+            if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
+            std::printf("%s\t%s\t%s\t%.4f\t%s\t%s\t%.2f\n", name.c_str(), rings.c_str(), value.c_str(), shown.confidence,
+                        r.reason.c_str(), alts.c_str(), ms);
+        }
+    }
+    return 0;
+}

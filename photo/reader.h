@@ -1,0 +1,50 @@
+// Reading a resistor's rings from a photo. Image code lives here, beside the
+// engine; the engine decides everything about values.
+#pragma once
+
+#include "engine/bands.h"
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+namespace ringcode::photo {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+// The body as a rotated box in the image's pixels; angle in degrees.
+struct Body {
+    Point centre;
+    double length = 0, width = 0, angle = 0;
+};
+
+// One way of reading the rings, first digit first.
+struct Candidate {
+    std::vector<Band> rings;
+    double confidence = 0;  // the estimated chance that the value is right
+};
+
+struct Reading {
+    // Empty when the photo cannot be told; then `reason` says why.
+    Candidate best;
+    std::vector<Candidate> alternatives;  // at most two, confidence >= 0.05, best first
+    Body body;
+    std::vector<Point> ringCentres;       // in reading order
+    std::string reason;                   // "no resistor found", "rings unclear", ...
+    Candidate unsure;  // when the rings were unclear: the likeliest reading all the same
+
+    bool read() const { return !best.rings.empty(); }
+};
+
+struct ReadOptions {
+    int rings = 0;  // 0: decide; 4 or 5: the part has this many
+    std::string model;  // a colour table file to use instead of the built-in one
+};
+
+// The rings of the largest resistor in an 8-bit BGR image.
+Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options = {});
+
+}  // namespace ringcode::photo

@@ -1,0 +1,376 @@
+#!/usr/bin/python3
+"""Fits the photo reader's ring colour table from the labelled photos.
+
+    scripts/fit-photo.py [--photos DIR] [--probe PROBE] [--exclude OHMS,...] [--out FILE]
+
+The photos are the development set (by default shared/data/photos in the
+folder above the project); they are read, never copied. Ring colours come from:
+  - crops/: bodies with a colour label per pixel (every ring's colour);
+  - rig/ and closeup/: whole photos labelled with their value, whose rings
+    are found by the reader itself (the probe program's `see`) and matched to
+    the colours the value and tolerance call for, in whichever direction and
+    choice of the rings found fits the crop-fitted table best;
+  - textbook paints on the usual bodies (no photo), so that clean saturated
+    rings are not extrapolated;
+and every measured ring again as seen under a cold and a warm lamp.
+Values in --exclude are left out of every source (the benchmark's folds).
+The table is a multinomial logistic model over the ring's and the body's
+colour (CIE Lab), their difference and how the ring's lightness varies (gold
+glitters), with every product of two of them; its softening (temperature) is
+fitted on the whole photos' rings with their values left out in turn.
+Written as text (FILE) or, for a name ending .inc, as the C++ text the reader
+builds in (photo/model/colours.inc).
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+from decimal import Decimal
+
+import numpy as np
+
+try:
+    import cv2
+    from sklearn.linear_model import LogisticRegression
+    from sklearn.preprocessing import PolynomialFeatures
+except ImportError as e:  # Debian: python3-opencv python3-sklearn
+    sys.exit(f"fit-photo: {e}; install python3-opencv and python3-sklearn")
+
+COLOURS = ["black", "brown", "red", "orange", "yellow", "green", "blue", "violet", "gray", "white", "gold", "silver"]
+# crops/ masks: 0 background, 1 black, 2 blue, 3 brown, 4 gold, 5 green, 6 grey,
+# 7 orange, 8 violet, 9 red, 10 silver, 11 white, 12 yellow
+MASK = {1: "black", 2: "blue", 3: "brown", 4: "gold", 5: "green", 6: "gray", 7: "orange", 8: "violet",
+        9: "red", 10: "silver", 11: "white", 12: "yellow"}
+CLIP = 4.0  # standardised features are held to this, so that no colour is extrapolated far
+DEGREE = 2  # products of two features: the light and the body's tint bend the colours
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def value_of_code(code):
+    """'1K8' -> 1800, '4R7' -> 4.7, '100R' -> 100, '2M2' -> 2200000, as Decimal."""
+    m = re.fullmatch(r"(\d+)([RKM])(\d*)", code.upper())
+    if not m:
+        try:
+            return Decimal(code)
+        except Exception:
+            return None
+    mult = {"R": 1, "K": 1000, "M": 1000000}[m.group(2)]
+    return Decimal(m.group(1) + "." + (m.group(3) or "0")) * mult
+
+
+def crop_value(name):
+    m = re.match(r"[45]B-([0-9RKMrkm]+)-T", name) or re.match(r"([0-9]+[RKMrkm][0-9]*)[_-]", name)
+    return value_of_code(m.group(1)) if m else None
+
+
+def rings_for(ohms, count, tolerance_pct):
+    """The colours of a part of this value, count rings."""
+    digits = count - 2
+    v = Decimal(ohms).normalize()
+    sign, ds, exp = v.as_tuple()
+    ds = list(ds)
+    while len(ds) < digits:
+        ds.append(0)
+        exp -= 1
+    if len(ds) > digits:
+        return None
+    mult = exp
+    names = [COLOURS[d] for d in ds]
+    if mult >= 0 and mult <= 9:
+        names.append(COLOURS[mult])
+    elif mult == -1:
+        names.append("gold")
+    elif mult == -2:
+        names.append("silver")
+    else:
+        return None
+    names.append({Decimal(5): "gold", Decimal(10): "silver", Decimal(1): "brown", Decimal(2): "red"}[Decimal(tolerance_pct)])
+    return names
+
+
+# Paint as it is usually seen (BGR), bodies of the usual kinds, and lights
+# from cold to warm and dim to bright: textbook rings on clean bodies, so that
+# the table also holds for colours no photo here shows under that light.
+PAINTS = {"black": (20, 20, 20), "brown": (20, 50, 110), "red": (30, 30, 200), "orange": (0, 120, 240),
+          "yellow": (0, 220, 240), "green": (40, 150, 40), "blue": (200, 80, 20), "violet": (160, 50, 140),
+          "gray": (128, 128, 128), "white": (245, 245, 245), "gold": (40, 150, 200), "silver": (190, 190, 190)}
+BODIES = [(140, 180, 215), (110, 150, 190), (90, 120, 160), (200, 160, 90), (170, 140, 60)]
+LIGHTS = [(1, 1, 1), (0.8, 0.95, 1.1), (1.1, 1.0, 0.85), (1.1, 1.0, 0.8), (0.85, 0.95, 1.15), (0.6, 0.6, 0.6),
+          (0.75, 0.85, 0.95), (1.05, 1.05, 1.05)]
+
+
+def textbook_rings():
+    out = []
+    for name, paint in PAINTS.items():
+        for body in BODIES:
+            for light in LIGHTS:
+                pix = np.array([[paint, body]], np.float64) * np.array(light)
+                pix = np.clip(pix, 0, 255).astype(np.uint8)
+                ring_lab, body_lab = lab(pix)[0]
+                out.append(((ring_lab, 2.0), (body_lab, 2.0), name))
+    return out
+
+
+# Lamps a photo may be taken under, as factors on (B, G, R): every ring
+# measured is also fitted as if seen under these, body and all.
+CASTS = [(1.1, 1.0, 0.8), (0.8, 0.95, 1.1)]
+
+
+def under_cast(sample, cast):
+    """A ring's features as the same ring and body would give them under another lamp."""
+    (ring, rs), (body, bs) = sample
+    pix = np.array([[ring, body]], np.float32)
+    bgr = cv2.cvtColor(pix, cv2.COLOR_Lab2BGR) * np.array(cast, np.float32)
+    out = cv2.cvtColor(np.clip(bgr, 0, 1).astype(np.float32), cv2.COLOR_BGR2Lab)[0]
+    return (out[0], rs), (out[1], bs)
+
+
+def lab(bgr):
+    return cv2.cvtColor(bgr.astype(np.float32) / 255, cv2.COLOR_BGR2Lab)
+
+
+def dist(a, b):
+    d = np.asarray(a, np.float32) - np.asarray(b, np.float32)
+    return np.sqrt((d[..., 0] * 0.8) ** 2 + d[..., 1] ** 2 + d[..., 2] ** 2)
+
+
+def spread_of(column_l):
+    """The interquartile range of lightness down each column, as the reader takes it."""
+    s = np.sort(column_l, axis=0)
+    n = s.shape[0]
+    return s[n * 3 // 4] - s[n // 4]
+
+
+def crop_rings(image, mask):
+    """((ring Lab, spread), (body Lab, spread), colour) of each ring of one crop, measured as the reader measures."""
+    L = lab(image)
+    h = L.shape[0]
+    half = max(1, int(h * 0.22))
+    rows = slice(h // 2 - half, h // 2 + half + 1)
+    axis = np.median(L[rows], axis=0)
+    spread = spread_of(L[rows][:, :, 0])
+    labels = mask[rows]
+    col = np.array([np.bincount(labels[:, x], minlength=13).argmax() for x in range(labels.shape[1])])
+    ringcols = np.nonzero(col)[0]
+    if len(ringcols) == 0:
+        return []
+    span = range(max(0, ringcols[0] - 5), min(len(col), ringcols[-1] + 6))
+    bodycols = [x for x in span if col[x] == 0]
+    if len(bodycols) < 5:
+        return []
+    pts = axis[bodycols]
+    counts = [(dist(pts, p) < 6).sum() for p in pts]
+    centre = pts[int(np.argmax(counts))]
+    near = dist(pts, centre) < 8
+    body = (np.median(pts[near], axis=0), float(np.median(spread[bodycols][near])))
+    out = []
+    x = 0
+    while x < len(col):
+        if col[x] == 0:
+            x += 1
+            continue
+        e = x
+        while e < len(col) and col[e] == col[x]:
+            e += 1
+        if e - x >= 3:
+            trim = 1 if e - x >= 5 else 0
+            core = slice(x + trim, e - trim)
+            out.append(((np.median(axis[core], axis=0), float(np.median(spread[core]))), body, MASK[int(col[x])]))
+        x = e
+    return out
+
+
+def features(ring, body):
+    """ring and body as (Lab, spread)."""
+    r, b = np.asarray(ring[0], np.float64), np.asarray(body[0], np.float64)
+    return np.concatenate([r, b, r - b, [np.log((ring[1] + 1.0) / (body[1] + 1.0))]])
+
+
+def read_labels(path):
+    rows = []
+    with open(path) as f:
+        head = f.readline().rstrip("\n").split("\t")
+        for line in f:
+            rows.append(dict(zip(head, line.rstrip("\n").split("\t"))))
+    return rows
+
+
+def probe_see(probe, files):
+    """Rings found by the reader: {name: ((body Lab, spread), [(begin, end, (Lab, spread), strength)])}."""
+    out = {}
+    if not files:
+        return out
+    tmp = "/tmp/fit-photo-see"
+    os.makedirs(tmp, exist_ok=True)
+    res = subprocess.run([probe, "see", tmp] + files, capture_output=True, text=True, check=True)
+    for line in res.stdout.splitlines():
+        parts = line.split("\t")
+        if int(parts[1]) < 0:
+            continue
+        b = [float(v) for v in parts[2].split()]
+        body = (b[:3], b[3])
+        rings = []
+        for p in parts[4:]:
+            v = [float(x) for x in p.split()]
+            rings.append((v[0], v[1], (v[2:5], v[6]), v[5]))
+        out[parts[0]] = (body, rings)
+    return out
+
+
+class Model:
+    def __init__(self, X, y, w):
+        self.mean = X.mean(0)
+        self.scale = X.std(0) + 1e-6
+        self.poly = PolynomialFeatures(DEGREE, include_bias=False)
+        Z = self.poly.fit_transform(np.clip((X - self.mean) / self.scale, -CLIP, CLIP))
+        self.lr = LogisticRegression(C=1.0, max_iter=5000)
+        self.lr.fit(Z, y, sample_weight=w)
+
+    def proba(self, X):
+        Z = self.poly.transform(np.clip((np.atleast_2d(X) - self.mean) / self.scale, -CLIP, CLIP))
+        p = np.zeros((Z.shape[0], len(COLOURS)))
+        p[:, self.lr.classes_] = self.lr.predict_proba(Z)
+        return p
+
+    def temperature(self, X, y, w, groups, photo):
+        """The softening that makes held-out chances honest: fitted on the
+        whole photos' rings, each fold's values left out of the fit."""
+        from sklearn.model_selection import GroupKFold
+        logits, truth = [], []
+        for train, test in GroupKFold(5).split(X, y, groups):
+            m = Model(X[train], y[train], w[train])
+            Z = m.poly.transform(np.clip((X[test] - m.mean) / m.scale, -CLIP, CLIP))
+            full = np.full((len(test), len(COLOURS)), -30.0)
+            full[:, m.lr.classes_] = m.lr.decision_function(Z)
+            keep = photo[test]
+            logits.append(full[keep])
+            truth.append(y[test][keep])
+        logits, truth = np.concatenate(logits), np.concatenate(truth)
+        best = (None, 1.0)
+        for t in np.arange(0.3, 3.01, 0.05):
+            z = logits / t
+            z -= z.max(1, keepdims=True)
+            loss = -(z[np.arange(len(truth)), truth] - np.log(np.exp(z).sum(1))).mean()
+            if best[0] is None or loss < best[0]:
+                best = (loss, t)
+        self.temp = best[1]
+        return best[1]
+
+    def text(self):
+        lines = ["# ring colours: multinomial logistic model, made by scripts/fit-photo.py",
+                 "mean " + " ".join("%.6g" % v for v in self.mean),
+                 "scale " + " ".join("%.6g" % v for v in self.scale),
+                 "degree %d" % DEGREE,
+                 "temperature %.2f" % getattr(self, "temp", 1.0)]
+        coef = np.full((len(COLOURS), self.lr.coef_.shape[1]), 0.0)
+        bias = np.full(len(COLOURS), -30.0)  # a colour never seen is never chosen
+        coef[self.lr.classes_] = self.lr.coef_
+        bias[self.lr.classes_] = self.lr.intercept_
+        for c, name in enumerate(COLOURS):
+            lines.append("colour %s %.6g " % (name, bias[c]) + " ".join("%.6g" % v for v in coef[c]))
+        return "\n".join(lines) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
+    ap.add_argument("--probe", default=os.path.join(ROOT, "build", "reader", "probe", "probe"))
+    ap.add_argument("--exclude", default="", help="values in ohms to leave out, comma-separated")
+    ap.add_argument("--out", default=os.path.join(ROOT, "photo", "model", "colours.inc"))
+    args = ap.parse_args()
+    photos = os.path.normpath(args.photos)
+    if not os.path.isdir(photos):
+        sys.exit(f"fit-photo: the photos are not there ({photos}); nothing fitted")
+    exclude = {Decimal(v).normalize() for v in args.exclude.split(",") if v}
+
+    X, y, w, groups, photo = [], [], [], [], []
+    raw = []  # (ring, body), colour, weight, group of every ring measured
+    for part in ("train", "val"):
+        d = os.path.join(photos, "crops", part)
+        for name in sorted(os.listdir(os.path.join(d, "images"))):
+            v = crop_value(name)
+            if v is not None and v.normalize() in exclude:
+                continue
+            stem = os.path.splitext(name)[0]
+            image = cv2.imread(os.path.join(d, "images", name))
+            mask = cv2.imread(os.path.join(d, "masks", stem + ".png"), cv2.IMREAD_UNCHANGED)
+            if image is None or mask is None or mask.shape[:2] != image.shape[:2]:
+                continue
+            for ring, body, colour in crop_rings(image, mask):
+                raw.append(((ring, body), COLOURS.index(colour), 1.0, str(v)))
+                X.append(features(ring, body))
+                y.append(COLOURS.index(colour))
+                w.append(1.0)
+                groups.append(str(v))
+                photo.append(False)
+    for ring, body, colour in textbook_rings():
+        X.append(features(ring, body))
+        y.append(COLOURS.index(colour))
+        w.append(0.3)
+        groups.append("textbook")
+        photo.append(False)
+    model = Model(np.array(X), np.array(y), np.array(w))
+    print(f"fit-photo: {len(X)} rings from crops and textbook paints", file=sys.stderr)
+
+    # whole photos: the rings the reader finds, matched to the value's colours
+    matched = 0
+    for kind in ("rig", "closeup"):
+        d = os.path.join(photos, kind)
+        rows = [r for r in read_labels(os.path.join(d, "labels.tsv"))
+                if Decimal(r["ohms"]).normalize() not in exclude]
+        seen = probe_see(args.probe, [os.path.join(d, r["file"]) for r in rows])
+        for r in rows:
+            if r["file"] not in seen:
+                continue
+            body, rings = seen[r["file"]]
+            count = int(r["rings"])
+            want = rings_for(r["ohms"], count, r.get("tolerance_pct", "5"))
+            if want is None or len(rings) < count or len(rings) > 8:
+                continue
+            P = model.proba([features(x[2], body) for x in rings])
+            labels = [COLOURS.index(c) for c in want]
+            best = None
+            import itertools
+            for subset in itertools.combinations(range(len(rings)), count):
+                for order in (subset, subset[::-1]):
+                    s = sum(np.log(P[i, c] + 1e-9) for i, c in zip(order, labels))
+                    if best is None or s > best[0]:
+                        best = (s, order)
+            if best[0] / count < np.log(0.02):
+                continue  # the rings found do not look like these colours at all
+            for i, c in zip(best[1], labels):
+                raw.append(((rings[i][2], body), c, 5.0, str(Decimal(r["ohms"]).normalize())))
+                X.append(features(rings[i][2], body))
+                y.append(c)
+                w.append(5.0)
+                groups.append(str(Decimal(r["ohms"]).normalize()))
+                photo.append(True)
+            matched += 1
+    # every measured ring again under the other lamps
+    for i in range(len(raw)):
+        for cast in CASTS:
+            ring, body = under_cast(raw[i][0], cast)
+            X.append(features(ring, body))
+            y.append(raw[i][1])
+            w.append(raw[i][2] * 0.15)
+            groups.append(raw[i][3])
+            photo.append(False)
+    X, y, w = np.array(X), np.array(y), np.array(w)
+    model = Model(X, y, w)
+    t = model.temperature(X, y, w, np.array(groups), np.array(photo))
+    print(f"fit-photo: {len(X)} rings in all, {matched} whole photos matched, temperature {t:.2f}", file=sys.stderr)
+
+    text = model.text()
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    with open(args.out, "w") as f:
+        if args.out.endswith(".inc"):
+            f.write("// Made by scripts/fit-photo.py from the labelled photos; do not edit.\n")
+            f.write('constexpr char builtinColours[] = R"(' + text + ')";\n')
+        else:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,146 @@
+// The decoders: every PNG form to the same BGR pixels, JPEG turned upright,
+// and damaged or oversized files refused with their reason before any pixel
+// is allocated.
+#include "photo/decode.h"
+#include "tests/photo/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ringcode::photo;
+using namespace ringcode::photo::testing;
+
+// Over white: alpha 0 is white, alpha 255 the colour itself.
+const std::vector<PngForm> pngForms = {
+    {"gray 8", PNG_COLOR_TYPE_GRAY, 8, 2, {{0, 200}}, {}, {}, false, {{0, 0, 0}, {200, 200, 200}}},
+    {"gray 16", PNG_COLOR_TYPE_GRAY, 16, 2, {{257 * 10, 257 * 250}}, {}, {}, false, {{10, 10, 10}, {250, 250, 250}}},
+    {"gray 1", PNG_COLOR_TYPE_GRAY, 1, 8, {{0b10000001}}, {}, {}, false,
+     {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}}},
+    {"gray alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, {{90, 0, 90, 255}}, {}, {}, false, {{255, 255, 255}, {90, 90, 90}}},
+    {"rgb 8", PNG_COLOR_TYPE_RGB, 8, 2, {{10, 20, 30, 200, 150, 100}}, {}, {}, false, {{30, 20, 10}, {100, 150, 200}}},
+    {"rgb 16", PNG_COLOR_TYPE_RGB, 16, 1, {{257 * 1, 257 * 2, 257 * 3}}, {}, {}, false, {{3, 2, 1}}},
+    {"rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 2, {{10, 20, 30, 255, 10, 20, 30, 0}}, {}, {}, false,
+     {{30, 20, 10}, {255, 255, 255}}},
+    {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, 3, {{0, 1, 2}}, {{200, 0, 0}, {0, 100, 0}, {1, 2, 3}},
+     {255, 255, 0}, false, {{0, 0, 200}, {0, 100, 0}, {255, 255, 255}}},
+    {"palette 4 bits", PNG_COLOR_TYPE_PALETTE, 4, 2, {{0x10}}, {{9, 8, 7}, {70, 80, 90}}, {}, false,
+     {{90, 80, 70}, {7, 8, 9}}},
+    {"interlaced", PNG_COLOR_TYPE_RGB, 8, 2, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {}, {}, true,
+     {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}},
+};
+
+TEST(PhotoDecode, EveryPngFormGivesTheSameBgrPixels) {
+    for (const PngForm& form : pngForms) {
+        SCOPED_TRACE(form.name);
+        const std::vector<unsigned char> png = pngOf(form);
+        ASSERT_FALSE(png.empty());
+        const Image image = decodeImage(png);
+        ASSERT_EQ(image.reason, "");
+        ASSERT_EQ(image.bgr.type(), CV_8UC3);
+        ASSERT_EQ(image.bgr.cols, form.width);
+        ASSERT_EQ(static_cast<std::size_t>(image.bgr.rows), form.rows.size());
+        std::size_t i = 0;
+        for (int y = 0; y < image.bgr.rows; ++y)
+            for (int x = 0; x < image.bgr.cols; ++x, ++i) EXPECT_EQ(image.bgr.at<cv::Vec3b>(y, x), form.expected[i]) << x << "," << y;
+    }
+}
+
+TEST(PhotoDecode, WrittenImagesReadBack) {
+    cv::Mat picture(48, 64, CV_8UC3, cv::Scalar(40, 120, 220));
+    picture(cv::Rect(0, 0, 32, 48)).setTo(cv::Scalar(200, 60, 20));
+    const Image png = decodeImage(encodePng(picture));
+    ASSERT_EQ(png.reason, "");
+    EXPECT_EQ(cv::norm(png.bgr, picture, cv::NORM_INF), 0);
+    // JPEG is lossy; flat areas away from the edge come back within a few levels.
+    const Image jpeg = decodeImage(encodeJpeg(picture, 95));
+    ASSERT_EQ(jpeg.reason, "");
+    ASSERT_EQ(jpeg.bgr.size(), picture.size());
+    EXPECT_LE(cv::norm(jpeg.bgr(cv::Rect(0, 0, 24, 48)), picture(cv::Rect(0, 0, 24, 48)), cv::NORM_INF), 6);
+    EXPECT_LE(cv::norm(jpeg.bgr(cv::Rect(40, 0, 24, 48)), picture(cv::Rect(40, 0, 24, 48)), cv::NORM_INF), 6);
+    const Image gray = decodeImage(encodeJpeg(cv::Mat(40, 40, CV_8U, cv::Scalar(77)), 95));
+    ASSERT_EQ(gray.reason, "");
+    EXPECT_LE(cv::norm(gray.bgr, cv::Mat(40, 40, CV_8UC3, cv::Scalar(77, 77, 77)), cv::NORM_INF), 2);
+}
+
+// EXIF's orientations as the standard defines them: where the stored image's
+// top-left corner ends up once turned upright.
+TEST(PhotoDecode, JpegTurnedAsItsExifOrientationSays) {
+    // Stored: 64 wide, 32 high, its left half red, right half blue, a green
+    // square in the top-left corner.
+    cv::Mat stored(32, 64, CV_8UC3, cv::Scalar(255, 0, 0));
+    stored(cv::Rect(0, 0, 32, 32)).setTo(cv::Scalar(0, 0, 255));
+    stored(cv::Rect(0, 0, 16, 16)).setTo(cv::Scalar(0, 255, 0));
+    struct Row {
+        int orientation;
+        cv::Size size;
+        cv::Point greenAt;  // the centre of the corner square, upright
+    };
+    const Row rows[] = {
+        {1, {64, 32}, {8, 8}},  {2, {64, 32}, {56, 8}}, {3, {64, 32}, {56, 24}}, {4, {64, 32}, {8, 24}},
+        {5, {32, 64}, {8, 8}},  {6, {32, 64}, {24, 8}}, {7, {32, 64}, {24, 56}}, {8, {32, 64}, {8, 56}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.orientation);
+        const Image image = decodeImage(withExifOrientation(encodeJpeg(stored, 95), row.orientation));
+        ASSERT_EQ(image.reason, "");
+        ASSERT_EQ(image.bgr.size(), row.size);
+        const cv::Vec3b green = image.bgr.at<cv::Vec3b>(row.greenAt);
+        EXPECT_GT(green[1], 200);
+        EXPECT_LT(green[2], 60);
+    }
+}
+
+TEST(PhotoDecode, DamagedAndOversizedFilesRefusedWithTheirReason) {
+    const cv::Mat picture(300, 400, CV_8UC3, cv::Scalar(90, 160, 200));
+    const std::vector<unsigned char> jpeg = encodeJpeg(picture, 90);
+    const std::vector<unsigned char> png = encodePng(picture);
+    std::vector<unsigned char> badCrc = png;
+    badCrc[badCrc.size() - 20] ^= 0x55U;  // inside the last IDAT or its CRC
+    struct Row {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"empty", {}, "cannot read the image: the file is empty"},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "cannot read the image: not a JPEG or PNG file"},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "cannot read the image: not a JPEG or PNG file"},
+        {"JPEG cut in half", {jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)},
+         "cannot read the image: the JPEG data is truncated"},
+        {"JPEG signature only", {0xFF, 0xD8, 0xFF}, "cannot read the image: the JPEG data is truncated"},
+        {"PNG cut in half", {png.begin(), png.begin() + static_cast<long>(png.size() / 2)},
+         "cannot read the image: the PNG data is truncated"},
+        {"PNG signature only", {png.begin(), png.begin() + 8}, "cannot read the image: the PNG data is truncated"},
+        {"PNG with a bad checksum", badCrc, "cannot read the image: corrupt PNG data"},
+        {"JPEG declaring 20000x20000", withJpegSize(jpeg, 20000, 20000),
+         "cannot read the image: the header declares 20000\u00D720000 pixels, over 100 megapixels"},
+        {"PNG declaring 20000x20000", withPngSize(png, 20000, 20000),
+         "cannot read the image: the header declares 20000\u00D720000 pixels, over 100 megapixels"},
+        {"PNG declaring 40000x10", withPngSize(png, 40000, 10),
+         "cannot read the image: the header declares 40000\u00D710 pixels, over 30000 on a side"},
+        {"JPEG declaring 10x40000", withJpegSize(jpeg, 10, 40000),
+         "cannot read the image: the header declares 10\u00D740000 pixels, over 30000 on a side"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Image image = decodeImage(row.bytes);
+        EXPECT_TRUE(image.bgr.empty());
+        EXPECT_EQ(image.reason.rfind(row.reason, 0), 0U) << image.reason;
+    }
+}
+
+TEST(PhotoDecode, FilesThatCannotBeReadNamed) {
+    const TempDir dir;
+    const std::string folder = dir.path + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(readImageFile(dir.path + "/missing.jpg").reason, "cannot read the file: no such file");
+    EXPECT_EQ(readImageFile(folder).reason, "cannot read the file: it is a folder");
+    EXPECT_EQ(readImageFile("/dev/null").reason, "cannot read the file: not a regular file");
+}
+
+}  // namespace

@@ -1,0 +1,446 @@
+// ringcode photo run as a user runs it, on photos the tests draw: resistors
+// with known rings turned, lit and spoiled as real photos are, pictures with
+// no resistor, and files that are no image at all.
+#include "photo/decode.h"
+#include "tests/photo/drawing.h"
+#include "tests/photo/files.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <rapidjson/document.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef RINGCODE_EXE
+#error "RINGCODE_EXE must name the ringcode executable"
+#endif
+
+extern char** environ;
+
+namespace {
+
+using namespace ringcode;
+using namespace ringcode::photo;
+using namespace ringcode::photo::testing;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Outcome ringcode(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {}) {
+    const std::string outPath = dir.path + "/.out", errPath = dir.path + "/.err", inPath = dir.path + "/.in";
+    std::ofstream(inPath, std::ios::binary) << input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> storage{RINGCODE_EXE, "photo"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Outcome run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, RINGCODE_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << RINGCODE_EXE;
+        return run;
+    }
+    int wait = 0;
+    if (waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
+    run.out = slurp(outPath);
+    run.err = slurp(errPath);
+    for (const std::string& path : {outPath, errPath, inPath}) unlink(path.c_str());
+    return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::string save(const TempDir& dir, const std::string& name, const cv::Mat& bgr) {
+    const std::string path = dir.path + "/" + name;
+    const bool png = name.ends_with(".png");
+    EXPECT_TRUE(writeFile(path, png ? encodePng(bgr) : encodeJpeg(bgr, 92))) << path;
+    return path;
+}
+
+std::string save(const TempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes) {
+    const std::string path = dir.path + "/" + name;
+    EXPECT_TRUE(writeFile(path, bytes)) << path;
+    return path;
+}
+
+std::string words(const std::vector<Band>& rings) {
+    std::string text;
+    for (const Band band : rings) text += (text.empty() ? "" : " ") + std::string(bandName(band));
+    return text;
+}
+
+const Scene plain{{Band::yellow, Band::violet, Band::red, Band::gold}};
+
+// "IMAGE: RINGS = VALUE, confidence C" with C in [0, 1] and two decimals.
+void expectReading(const std::string& line, const std::string& image, const std::string& reading) {
+    const std::string head = image + ": " + reading + ", confidence ";
+    ASSERT_EQ(line.substr(0, head.size()), head) << line;
+    EXPECT_TRUE(std::regex_match(line.substr(head.size()), std::regex("(0\\.[0-9]{2}|1\\.00)"))) << line;
+}
+
+void expectCannotTell(const std::string& line, const std::string& image, const std::string& reasonPart) {
+    const std::string head = image + ": cannot tell: ";
+    ASSERT_EQ(line.substr(0, head.size()), head) << line;
+    EXPECT_NE(line.find(reasonPart, head.size()), std::string::npos) << line;
+}
+
+double distance(const rapidjson::Value& point, cv::Point2d p) {
+    return std::hypot(point[0].GetDouble() - p.x, point[1].GetDouble() - p.y);
+}
+
+// Each row's rings are drawn and read back; the value and tolerance are the
+// colour code's, written out by hand. A row with a reason may instead be
+// "cannot tell", never another value.
+struct Case {
+    const char* name;
+    Scene scene;
+    const char* reading;
+    const char* mayNotTell = nullptr;
+};
+
+Scene lit(Scene scene, Light light) {
+    scene.light = light;
+    return scene;
+}
+
+Scene blurred(Scene scene, double sigma) {
+    scene.blur = sigma;
+    return scene;
+}
+
+Scene withGlare(Scene scene) {
+    scene.glare = true;
+    return scene;
+}
+
+Scene onBlue(Scene scene) {
+    scene.body = {200, 160, 90};
+    return scene;
+}
+
+using B = Band;
+const std::vector<Case> cases = {
+    {"level", plain, "yellow violet red gold = 4,7 Ком ±5 %"},
+    {"turned half round", {{B::brown, B::black, B::orange, B::gold}, 180}, "brown black orange gold = 10 Ком ±5 %"},
+    {"at 35 degrees under a warm lamp", lit({{B::red, B::red, B::brown, B::gold}, 35}, Light::warm),
+     "red red brown gold = 220 ом ±5 %"},
+    {"at 200 degrees under a cold lamp", lit({{B::gray, B::red, B::yellow, B::gold}, 200}, Light::cold),
+     "gray red yellow gold = 820 Ком ±5 %"},
+    {"upright and blurred", blurred({{B::brown, B::green, B::red, B::gold}, 90}, 2.0),
+     "brown green red gold = 1,5 Ком ±5 %"},
+    {"with a glare streak", withGlare({{B::green, B::blue, B::brown, B::gold}, 300}),
+     "green blue brown gold = 560 ом ±5 %"},
+    {"five rings", {{B::brown, B::black, B::black, B::red, B::brown}, 15}, "brown black black red brown = 10 Ком ±1 %"},
+    {"five rings on a blue body, turned back", onBlue({{B::yellow, B::violet, B::black, B::brown, B::brown}, 160}),
+     "yellow violet black brown brown = 4,7 Ком ±1 %"},
+    // Silver and white are as light as a tan body and hardly more coloured:
+    // the colour table does not tell them from it with confidence.
+    {"a silver ring on a tan body", {{B::brown, B::green, B::red, B::silver}, 0}, "brown green red silver = 1,5 Ком ±10 %",
+     "silver on tan"},
+    {"a white ring under a cold lamp", lit({{B::orange, B::white, B::yellow, B::gold}, 200}, Light::cold),
+     "orange white yellow gold = 390 Ком ±5 %", "white on tan"},
+    // A cold lamp takes orange towards brown.
+    {"orange under a cold lamp", lit({{B::orange, B::orange, B::black, B::gold}, 200}, Light::cold),
+     "orange orange black gold = 33 ом ±5 %"},
+};
+
+TEST(PhotoCommand, DrawnResistorsReadExactly) {
+    const TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<Drawn> drawn;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        drawn.push_back(draw(cases[i].scene));
+        paths.push_back(save(dir, "case" + std::to_string(i) + (i % 2 == 0 ? ".jpg" : ".png"), drawn.back().bgr));
+    }
+
+    const Outcome text = ringcode(dir, paths);
+    const std::vector<std::string> records = lines(text.out);
+    ASSERT_EQ(records.size(), cases.size()) << text.out << text.err;
+    std::vector<bool> read(cases.size(), true);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].mayNotTell && records[i].starts_with(paths[i] + ": cannot tell: ")) {
+            read[i] = false;
+            continue;
+        }
+        expectReading(records[i], paths[i], cases[i].reading);
+    }
+    EXPECT_EQ(text.err, "");
+
+    // Where the part and its rings lie, in the photo's pixels, the body's
+    // angle and the ring centres in reading order.
+    std::vector<std::string> json{"--format", "json"};
+    json.insert(json.end(), paths.begin(), paths.end());
+    const Outcome run = ringcode(dir, json);
+    const std::vector<std::string> objects = lines(run.out);
+    ASSERT_EQ(objects.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!read[i]) continue;
+        SCOPED_TRACE(cases[i].name);
+        rapidjson::Document d;
+        ASSERT_FALSE(d.Parse(objects[i].c_str()).HasParseError()) << objects[i];
+        ASSERT_TRUE(d.HasMember("rings")) << objects[i];
+        const Drawn& picture = drawn[i];
+        const rapidjson::Value& body = d["body"];
+        EXPECT_LT(distance(body["centre"], picture.centre), picture.width / 2);
+        EXPECT_NEAR(body["length"].GetDouble(), picture.length, picture.length * 0.15);
+        EXPECT_NEAR(body["width"].GetDouble(), picture.width, picture.width * 0.3);
+        // The angle runs from the first ring towards the last, as drawn.
+        const double turn = std::fmod(std::fabs(body["angle"].GetDouble() - cases[i].scene.angle), 360.0);
+        EXPECT_LT(std::min(turn, 360 - turn), 5.0) << body["angle"].GetDouble();
+        const rapidjson::Value& centres = d["ring_centres"];
+        ASSERT_EQ(centres.Size(), picture.ringCentres.size());
+        for (rapidjson::SizeType r = 0; r < centres.Size(); ++r)
+            EXPECT_LT(distance(centres[r], picture.ringCentres[r]), picture.length * 0.04) << "ring " << r + 1;
+    }
+}
+
+// What decode says of the rings is what photo says of them, in every format.
+TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
+    const TempDir dir;
+    const std::string path = save(dir, "part.jpg", draw(plain).bgr);
+    const std::string rings = words(plain.rings);
+
+    const Outcome tsv = ringcode(dir, {"--format", "tsv", path});
+    const std::vector<std::string> fields = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(tsv.out.substr(0, tsv.out.find('\n')));
+        for (std::string field; std::getline(in, field, '\t');) out.push_back(field);
+        if (tsv.out.size() > 1 && tsv.out[tsv.out.size() - 2] == '\t') out.emplace_back();
+        return out;
+    }();
+    ASSERT_EQ(fields.size(), 6U) << tsv.out;
+    EXPECT_EQ(fields[0], path);
+    EXPECT_EQ(fields[1], rings);
+    EXPECT_EQ(fields[2], "4700");
+    EXPECT_EQ(fields[3], "5");
+    EXPECT_TRUE(std::regex_match(fields[4], std::regex("(0\\.[0-9]{2}|1\\.00)"))) << fields[4];
+    EXPECT_EQ(fields[5], "");
+    EXPECT_EQ(tsv.status, 0);
+
+    const Outcome json = ringcode(dir, {"--format", "json", path});
+    rapidjson::Document d;
+    ASSERT_FALSE(d.Parse(json.out.c_str()).HasParseError()) << json.out;
+    ASSERT_TRUE(d.IsObject());
+    EXPECT_STREQ(d["input"].GetString(), path.c_str());
+    ASSERT_TRUE(d.HasMember("rings")) << json.out;
+    ASSERT_TRUE(d["rings"].IsArray());
+    std::string read;
+    for (const auto& ring : d["rings"].GetArray()) read += (read.empty() ? "" : " ") + std::string(ring.GetString());
+    EXPECT_EQ(read, rings);
+    // {"significand":47,"exponent":2,"unit":"Ω"} and "5", as decode --format json has them.
+    EXPECT_EQ(d["value"]["significand"].GetInt64(), 47);
+    EXPECT_EQ(d["value"]["exponent"].GetInt(), 2);
+    EXPECT_STREQ(d["value"]["unit"].GetString(), "\u03A9");
+    EXPECT_STREQ(d["tolerance_percent"].GetString(), "5");
+    ASSERT_TRUE(d["confidence"].IsNumber());
+    EXPECT_GE(d["confidence"].GetDouble(), 0);
+    EXPECT_LE(d["confidence"].GetDouble(), 1);
+    ASSERT_TRUE(d["alternatives"].IsArray());
+    EXPECT_LE(d["alternatives"].Size(), 2U);
+    for (const auto& other : d["alternatives"].GetArray()) {
+        EXPECT_TRUE(other["rings"].IsArray());
+        EXPECT_TRUE(other["value"].IsObject());
+        EXPECT_GE(other["confidence"].GetDouble(), 0.05);
+        EXPECT_LE(other["confidence"].GetDouble(), d["confidence"].GetDouble());
+    }
+    EXPECT_FALSE(d.HasMember("error"));
+}
+
+// Pictures with no resistor in them: never a made-up value.
+TEST(PhotoCommand, NoResistorNoValue) {
+    const TempDir dir;
+    cv::Mat blank(480, 640, CV_8UC3, cv::Scalar(128, 128, 128));
+    cv::Mat noise(480, 640, CV_8UC3);
+    cv::RNG(7).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat sketch(480, 640, CV_8UC3, cv::Scalar(240, 240, 240));
+    cv::circle(sketch, {200, 200}, 90, cv::Scalar(30, 30, 200), 6);
+    cv::rectangle(sketch, {360, 120}, {560, 380}, cv::Scalar(200, 90, 20), cv::FILLED);
+    cv::line(sketch, {40, 420}, {600, 440}, cv::Scalar(20, 20, 20), 3);
+    const std::vector<std::string> paths = {save(dir, "blank.png", blank), save(dir, "noise.jpg", noise),
+                                            save(dir, "sketch.png", sketch)};
+    const Outcome run = ringcode(dir, paths);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> records = lines(run.out);
+    ASSERT_EQ(records.size(), paths.size()) << run.out;
+    for (std::size_t i = 0; i < paths.size(); ++i) expectCannotTell(records[i], paths[i], "");
+}
+
+// Every bad file gets its own record and the run goes on to the good photo.
+TEST(PhotoCommand, BadFilesRefusedOneByOne) {
+    const TempDir dir;
+    const std::vector<unsigned char> jpeg = encodeJpeg(draw(plain).bgr, 90);
+    const std::vector<unsigned char> png = encodePng(draw(plain).bgr);
+    const std::string folder = dir.path + "/folder.jpg";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    struct Row {
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {dir.path + "/missing.jpg", "no such file"},
+        {folder, "folder"},
+        {save(dir, "empty.png", std::vector<unsigned char>{}), "empty"},
+        {save(dir, "words.jpg", std::vector<unsigned char>{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}),
+         "not a JPEG or PNG"},
+        {save(dir, "cut.jpg", std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 3))),
+         "truncated"},
+        {save(dir, "cut.png", std::vector<unsigned char>(png.begin(), png.begin() + static_cast<long>(png.size() / 3))),
+         "truncated"},
+        {save(dir, "huge.png", withPngSize(png, 20000, 20000)), "megapixels"},
+        {save(dir, "huge.jpg", withJpegSize(jpeg, 20000, 20000)), "megapixels"},
+        {save(dir, "dot.png", cv::Mat(1, 1, CV_8UC3, cv::Scalar(0, 0, 0))), "too small"},
+    };
+    std::vector<std::string> args;
+    for (const Row& row : rows) args.push_back(row.path);
+    const std::string good = save(dir, "good.jpg", jpeg);
+    args.push_back(good);
+
+    const Outcome run = ringcode(dir, args);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> records = lines(run.out);
+    ASSERT_EQ(records.size(), args.size()) << run.out;
+    for (std::size_t i = 0; i < rows.size(); ++i) expectCannotTell(records[i], rows[i].path, rows[i].reason);
+    expectReading(records.back(), good, "yellow violet red gold = 4,7 Ком ±5 %");
+
+    // The same in JSON: one valid object each, with its error.
+    args.insert(args.begin(), {"--format", "json"});
+    const Outcome json = ringcode(dir, args);
+    EXPECT_EQ(json.status, 1);
+    const std::vector<std::string> objects = lines(json.out);
+    ASSERT_EQ(objects.size(), rows.size() + 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rapidjson::Document d;
+        ASSERT_FALSE(d.Parse(objects[i].c_str()).HasParseError()) << objects[i];
+        EXPECT_STREQ(d["input"].GetString(), rows[i].path.c_str());
+        ASSERT_TRUE(d["error"].IsString());
+        EXPECT_NE(std::string(d["error"].GetString()).find(rows[i].reason), std::string::npos) << objects[i];
+        EXPECT_FALSE(d.HasMember("rings"));
+    }
+}
+
+TEST(PhotoCommand, PathsFromStandardInput) {
+    const TempDir dir;
+    const std::string good = save(dir, "good.png", draw(plain).bgr);
+    const std::string blank = save(dir, "blank.jpg", cv::Mat(240, 320, CV_8UC3, cv::Scalar(200, 200, 200)));
+    // Not UTF-8, yet the JSON stays valid.
+    const std::string odd = dir.path + "/caf\xE9.jpg";
+    const std::string input = good + "\n" + odd + "\n" + blank + "\r\n" + good + "\n";
+
+    const Outcome text = ringcode(dir, {"-"}, input);
+    EXPECT_EQ(text.status, 1);
+    const std::vector<std::string> records = lines(text.out);
+    ASSERT_EQ(records.size(), 4U) << text.out;
+    expectReading(records[0], good, "yellow violet red gold = 4,7 Ком ±5 %");
+    expectCannotTell(records[1], odd, "no such file");
+    expectCannotTell(records[2], blank, "");
+    expectReading(records[3], good, "yellow violet red gold = 4,7 Ком ±5 %");
+
+    const Outcome json = ringcode(dir, {"--format", "json", "-"}, input);
+    const std::vector<std::string> objects = lines(json.out);
+    ASSERT_EQ(objects.size(), 4U);
+    const char* inputs[] = {good.c_str(), nullptr, blank.c_str(), good.c_str()};
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        rapidjson::Document d;
+        ASSERT_FALSE(d.Parse<rapidjson::kParseValidateEncodingFlag>(objects[i].c_str()).HasParseError()) << objects[i];
+        if (inputs[i]) {
+            EXPECT_STREQ(d["input"].GetString(), inputs[i]);
+        }
+        EXPECT_EQ(d.HasMember("error"), i == 1 || i == 2);
+    }
+    EXPECT_EQ(ringcode(dir, {"-"}, good + "\n").status, 0);
+}
+
+TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
+    const TempDir dir;
+    Scene large = plain;
+    large.size = {2400, 1800};
+    large.length = 1100;
+    Scene tall = plain;
+    tall.size = {500, 2000};
+    tall.angle = 90;
+    const std::vector<std::string> paths = {
+        save(dir, "small.jpg", draw(plain).bgr), save(dir, "large.png", draw(large).bgr),
+        save(dir, "tall.jpg", draw(tall).bgr),
+        save(dir, "blank.png", cv::Mat(300, 400, CV_8UC3, cv::Scalar(90, 90, 90)))};
+    const std::string out = dir.path + "/pictures/new";  // made, parents too
+
+    std::vector<std::string> args{"--annotate", out};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const Outcome run = ringcode(dir, args);
+    EXPECT_EQ(run.status, 1);  // the blank one
+    ASSERT_EQ(lines(run.out).size(), paths.size());
+    const struct {
+        const char* name;
+        cv::Size size;
+    } expected[] = {{"small.png", {800, 600}}, {"large.png", {1600, 1200}}, {"tall.png", {400, 1600}},
+                    {"blank.png", {400, 300}}};
+    for (const auto& picture : expected) {
+        SCOPED_TRACE(picture.name);
+        const Image image = readImageFile(out + "/" + picture.name);
+        ASSERT_EQ(image.reason, "");
+        EXPECT_EQ(image.bgr.size(), picture.size);
+    }
+}
+
+TEST(PhotoCommand, UsageErrors) {
+    const TempDir dir;
+    const std::string photo = save(dir, "part.png", draw(plain).bgr);
+    const std::string file = save(dir, "file", std::vector<unsigned char>{'x'});
+    struct Row {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Row> rows = {
+        {{}, "ringcode: images is required\n"},
+        {{"--rings", "6", photo}, "ringcode: --rings: 6 not in {auto,4,5}\n"},
+        {{"--format", "xml", photo}, "ringcode: --format: xml not in {text,tsv,json}\n"},
+        {{"--glare", photo}, "ringcode: The following argument was not expected: --glare\n"},
+        // The picture of part.png would be part.png itself.
+        {{"--annotate", dir.path, photo},
+         "ringcode: --annotate: the picture of '" + photo + "' would overwrite the input '" + photo + "'\n"},
+        {{"--annotate", dir.path + "/./", "other.jpg", photo},
+         "ringcode: --annotate: the picture of '" + photo + "' would overwrite the input '" + photo + "'\n"},
+        {{"--annotate", file, photo}, "ringcode: --annotate: cannot make the folder '" + file + "'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const Outcome run = ringcode(dir, row.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(row.says, 0), 0U) << run.err;
+        EXPECT_NE(run.err.find("usage: ringcode"), std::string::npos);
+    }
+    EXPECT_EQ(readImageFile(photo).reason, "");  // still the photo
+}
+
+}  // namespace
