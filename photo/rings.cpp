@@ -415,6 +415,11 @@ Seen see(const cv::Mat& bgr) {
             best = std::move(seen);
         }
     }
+    // too few rings for a part: faint ones (gold on a pale body) may be there
+    if (best.found && best.rings.size() < 4) {
+        auto faint = ringsAt(best, 3.5);
+        if (faint.size() > best.rings.size()) best.rings = std::move(faint);
+    }
     return best;
 }
 
