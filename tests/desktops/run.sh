@@ -17,7 +17,11 @@ cleanup() {
     local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    # Services a desktop started on its session bus may still be writing
+    # their settings here for a moment; tidying up must not decide the outcome.
+    local _
+    for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && return 0; sleep 1; done
+    echo "left behind: $work" >&2
 }
 trap cleanup EXIT
 
