@@ -1,15 +1,9 @@
 // The ringcode executable run as a user runs it: arguments in, exact output
 // and exit status out.
+#include "tests/support/program.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,66 +11,15 @@
 #error "RINGCODE_EXE must name the ringcode executable"
 #endif
 
-extern char** environ;
-
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Result = velbrin::testing::ProgramRun;
 
 // Runs ringcode with the arguments and the input on its standard input;
 // stdout goes to stdoutPath when one is given.
 Result ringcode(const std::vector<std::string>& args, const char* stdoutPath = nullptr,
                 const std::string& input = {}) {
-    char dir[] = "/tmp/ringcode-cli-XXXXXX";
-    if (!mkdtemp(dir)) {
-        ADD_FAILURE() << "no temporary directory";
-        return {};
-    }
-    const std::string outPath = stdoutPath ? stdoutPath : std::string(dir) + "/out";
-    const std::string errPath = std::string(dir) + "/err";
-    const std::string inPath = std::string(dir) + "/in";
-    std::ofstream(inPath, std::ios::binary) << input;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> storage{RINGCODE_EXE};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    Result run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, RINGCODE_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << RINGCODE_EXE;
-        return run;
-    }
-    int wait = 0;
-    if (waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
-    if (!stdoutPath) run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    if (!stdoutPath) unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    unlink(inPath.c_str());
-    rmdir(dir);
-    return run;
+    return velbrin::testing::runProgram(RINGCODE_EXE, args, input, stdoutPath);
 }
 
 std::string usage() { return ringcode({"--help"}).out; }

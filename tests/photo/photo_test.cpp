@@ -4,14 +4,11 @@
 #include "photo/decode.h"
 #include "tests/photo/drawing.h"
 #include "tests/photo/files.h"
+#include "tests/support/program.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <rapidjson/document.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <regex>
@@ -23,53 +20,18 @@
 #error "RINGCODE_EXE must name the ringcode executable"
 #endif
 
-extern char** environ;
-
 namespace {
 
 using namespace ringcode;
 using namespace ringcode::photo;
 using namespace ringcode::photo::testing;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = velbrin::testing::ProgramRun;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Outcome ringcode(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {}) {
-    const std::string outPath = dir.path + "/.out", errPath = dir.path + "/.err", inPath = dir.path + "/.in";
-    std::ofstream(inPath, std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> storage{RINGCODE_EXE, "photo"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    Outcome run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, RINGCODE_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << RINGCODE_EXE;
-        return run;
-    }
-    int wait = 0;
-    if (waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    for (const std::string& path : {outPath, errPath, inPath}) unlink(path.c_str());
-    return run;
+Outcome ringcode(const std::vector<std::string>& args, const std::string& input = {}) {
+    std::vector<std::string> photoArgs{"photo"};
+    photoArgs.insert(photoArgs.end(), args.begin(), args.end());
+    return velbrin::testing::runProgram(RINGCODE_EXE, photoArgs, input);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -182,7 +144,7 @@ TEST(PhotoCommand, DrawnResistorsReadExactly) {
         paths.push_back(save(dir, "case" + std::to_string(i) + (i % 2 == 0 ? ".jpg" : ".png"), drawn.back().bgr));
     }
 
-    const Outcome text = ringcode(dir, paths);
+    const Outcome text = ringcode(paths);
     const std::vector<std::string> records = lines(text.out);
     ASSERT_EQ(records.size(), cases.size()) << text.out << text.err;
     std::vector<bool> read(cases.size(), true);
@@ -200,7 +162,7 @@ TEST(PhotoCommand, DrawnResistorsReadExactly) {
     // angle and the ring centres in reading order.
     std::vector<std::string> json{"--format", "json"};
     json.insert(json.end(), paths.begin(), paths.end());
-    const Outcome run = ringcode(dir, json);
+    const Outcome run = ringcode(json);
     const std::vector<std::string> objects = lines(run.out);
     ASSERT_EQ(objects.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -230,7 +192,7 @@ TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
     const std::string path = save(dir, "part.jpg", draw(plain).bgr);
     const std::string rings = words(plain.rings);
 
-    const Outcome tsv = ringcode(dir, {"--format", "tsv", path});
+    const Outcome tsv = ringcode({"--format", "tsv", path});
     const std::vector<std::string> fields = [&] {
         std::vector<std::string> out;
         std::istringstream in(tsv.out.substr(0, tsv.out.find('\n')));
@@ -247,7 +209,7 @@ TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
     EXPECT_EQ(fields[5], "");
     EXPECT_EQ(tsv.status, 0);
 
-    const Outcome json = ringcode(dir, {"--format", "json", path});
+    const Outcome json = ringcode({"--format", "json", path});
     rapidjson::Document d;
     ASSERT_FALSE(d.Parse(json.out.c_str()).HasParseError()) << json.out;
     ASSERT_TRUE(d.IsObject());
@@ -288,7 +250,7 @@ TEST(PhotoCommand, NoResistorNoValue) {
     cv::line(sketch, {40, 420}, {600, 440}, cv::Scalar(20, 20, 20), 3);
     const std::vector<std::string> paths = {save(dir, "blank.png", blank), save(dir, "noise.jpg", noise),
                                             save(dir, "sketch.png", sketch)};
-    const Outcome run = ringcode(dir, paths);
+    const Outcome run = ringcode(paths);
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> records = lines(run.out);
     ASSERT_EQ(records.size(), paths.size()) << run.out;
@@ -325,7 +287,7 @@ TEST(PhotoCommand, BadFilesRefusedOneByOne) {
     const std::string good = save(dir, "good.jpg", jpeg);
     args.push_back(good);
 
-    const Outcome run = ringcode(dir, args);
+    const Outcome run = ringcode(args);
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> records = lines(run.out);
     ASSERT_EQ(records.size(), args.size()) << run.out;
@@ -334,7 +296,7 @@ TEST(PhotoCommand, BadFilesRefusedOneByOne) {
 
     // The same in JSON: one valid object each, with its error.
     args.insert(args.begin(), {"--format", "json"});
-    const Outcome json = ringcode(dir, args);
+    const Outcome json = ringcode(args);
     EXPECT_EQ(json.status, 1);
     const std::vector<std::string> objects = lines(json.out);
     ASSERT_EQ(objects.size(), rows.size() + 1);
@@ -356,7 +318,7 @@ TEST(PhotoCommand, PathsFromStandardInput) {
     const std::string odd = dir.path + "/caf\xE9.jpg";
     const std::string input = good + "\n" + odd + "\n" + blank + "\r\n" + good + "\n";
 
-    const Outcome text = ringcode(dir, {"-"}, input);
+    const Outcome text = ringcode({"-"}, input);
     EXPECT_EQ(text.status, 1);
     const std::vector<std::string> records = lines(text.out);
     ASSERT_EQ(records.size(), 4U) << text.out;
@@ -365,7 +327,7 @@ TEST(PhotoCommand, PathsFromStandardInput) {
     expectCannotTell(records[2], blank, "");
     expectReading(records[3], good, "yellow violet red gold = 4,7 Ком ±5 %");
 
-    const Outcome json = ringcode(dir, {"--format", "json", "-"}, input);
+    const Outcome json = ringcode({"--format", "json", "-"}, input);
     const std::vector<std::string> objects = lines(json.out);
     ASSERT_EQ(objects.size(), 4U);
     const char* inputs[] = {good.c_str(), nullptr, blank.c_str(), good.c_str()};
@@ -377,7 +339,7 @@ TEST(PhotoCommand, PathsFromStandardInput) {
         }
         EXPECT_EQ(d.HasMember("error"), i == 1 || i == 2);
     }
-    EXPECT_EQ(ringcode(dir, {"-"}, good + "\n").status, 0);
+    EXPECT_EQ(ringcode({"-"}, good + "\n").status, 0);
 }
 
 TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
@@ -396,7 +358,7 @@ TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
 
     std::vector<std::string> args{"--annotate", out};
     args.insert(args.end(), paths.begin(), paths.end());
-    const Outcome run = ringcode(dir, args);
+    const Outcome run = ringcode(args);
     EXPECT_EQ(run.status, 1);  // the blank one
     ASSERT_EQ(lines(run.out).size(), paths.size());
     const struct {
@@ -434,7 +396,7 @@ TEST(PhotoCommand, UsageErrors) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
-        const Outcome run = ringcode(dir, row.args);
+        const Outcome run = ringcode(row.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(row.says, 0), 0U) << run.err;

@@ -1,0 +1,78 @@
+// A program run as a user runs it: arguments and standard input in, exit
+// status and exact output out. For the tests that run ringcode itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velbrin::testing {
+
+struct ProgramRun {
+    int status = -1;  // -1: it did not exit of itself
+    std::string out, err;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs program with the arguments (argv[0] is the program) and the input on
+// its standard input; standard output goes to stdoutPath when one is given,
+// and is then not read back.
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input = {}, const char* stdoutPath = nullptr) {
+    char dir[] = "/tmp/velbrin-run-XXXXXX";
+    if (!mkdtemp(dir)) {
+        ADD_FAILURE() << "no temporary directory";
+        return {};
+    }
+    const std::string outPath = stdoutPath ? stdoutPath : std::string(dir) + "/out";
+    const std::string errPath = std::string(dir) + "/err";
+    const std::string inPath = std::string(dir) + "/in";
+    std::ofstream(inPath, std::ios::binary) << input;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> storage{program};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    ProgramRun run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) {
+        int wait = 0;
+        if (waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
+        if (!stdoutPath) run.out = slurp(outPath);
+        run.err = slurp(errPath);
+    } else {
+        ADD_FAILURE() << "cannot start " << program;
+    }
+    if (!stdoutPath) unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    unlink(inPath.c_str());
+    rmdir(dir);
+    return run;
+}
+
+}  // namespace velbrin::testing
