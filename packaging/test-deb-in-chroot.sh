@@ -68,6 +68,19 @@ out=$(in_root ringcode find --rings 4 4750) || status=1
 printf '   %s\n' "$out"
 [ "$out" = "$(printf '4750\tyellow gray red brown\t4,8 Ком')" ] || { echo "   unexpected"; status=1; }
 
+# The photo reader is a program of its own under libexec: started through
+# ringcode, with the libraries the package's Depends brought, it must refuse
+# a missing file by name (exit 1), not fail to start.
+echo "== ringcode photo /nonexistent.jpg"
+rc=0
+out=$(in_root ringcode photo /nonexistent.jpg 2>&1) || rc=$?
+printf '   %s\n' "$out"
+if [ "$rc" -eq 1 ] && grep -q '^/nonexistent.jpg: .*cannot read the file' <<<"$out"; then
+    echo "   the photo reader answered"
+else
+    echo "   unexpected: exit $rc"; status=1
+fi
+
 if [ "$gui" -eq 1 ]; then
     echo "== QT_QPA_PLATFORM=offscreen timeout 3 velbrin"
     rc=0
