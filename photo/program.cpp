@@ -2,6 +2,7 @@
 // command line is parsed by the same command layer; only the answer differs:
 // here the photos are read, each answered by one record, in order.
 #include "cli/json.h"
+#include "cli/lines.h"
 #include "cli/photo.h"
 #include "photo/annotate.h"
 #include "photo/decode.h"
@@ -239,20 +240,20 @@ fs::path resolved(const fs::path& path) {
     return error ? absolute : canonical;
 }
 
+// An image to read, or the line of standard input that named none.
+struct Input {
+    std::string path;
+    std::string refusal;
+};
+
 int readPhotos(Context& c, const cli::PhotoRequest& request) {
-    std::vector<std::string> images = request.images;
-    if (images.size() == 1 && images.front() == "-") {
-        images.clear();
-        char* buffer = nullptr;
-        std::size_t capacity = 0;
-        ssize_t length = 0;
-        while ((length = getline(&buffer, &capacity, c.streams.in)) > 0) {
-            std::string_view line(buffer, static_cast<std::size_t>(length));
-            if (line.back() == '\n') line.remove_suffix(1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            images.emplace_back(line);
-        }
-        std::free(buffer);
+    std::vector<Input> inputs;
+    if (request.images.size() == 1 && request.images.front() == "-") {
+        cli::LineReader lines(c.streams.in);
+        while (const std::optional<cli::LineReader::Line> line = lines.next())
+            inputs.push_back(line->tooLong ? Input{{}, cli::tooLongText(line->number)} : Input{std::string(line->text), {}});
+    } else {
+        for (const std::string& image : request.images) inputs.push_back({image, {}});
     }
 
     if (!request.annotate.empty()) {
@@ -263,18 +264,27 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
                                           (error ? ": " + error.message() : ""));
         if (access(request.annotate.c_str(), W_OK | X_OK) != 0)
             return cli::usageError(c, "--annotate: cannot write into '" + request.annotate + "'");
-        std::map<fs::path, const std::string*> inputs;
-        for (const std::string& image : images) inputs.emplace(resolved(image), &image);
-        for (const std::string& image : images) {
-            const auto input = inputs.find(resolved(annotationPath(request.annotate, image)));
-            if (input != inputs.end())
-                return cli::usageError(c, "--annotate: the picture of '" + image + "' would overwrite the input '" +
-                                              *input->second + "'");
+        std::map<fs::path, const std::string*> named;
+        for (const Input& input : inputs)
+            if (input.refusal.empty()) named.emplace(resolved(input.path), &input.path);
+        for (const Input& input : inputs) {
+            if (!input.refusal.empty()) continue;
+            const auto same = named.find(resolved(annotationPath(request.annotate, input.path)));
+            if (same != named.end())
+                return cli::usageError(c, "--annotate: the picture of '" + input.path +
+                                              "' would overwrite the input '" + *same->second + "'");
         }
     }
 
     int status = cli::ok;
-    for (const std::string& path : images) {
+    for (const Input& input : inputs) {
+        if (!input.refusal.empty()) {
+            printRecord(c.out.text(), c.format, Record{input.path, {}, {}, {}, input.refusal});
+            c.out.lineDone();
+            status = cli::refused;
+            continue;
+        }
+        const std::string& path = input.path;
         const photo::Image image = photo::readImageFile(path);
         const Record record = readOne(path, image, request.rings);
         printRecord(c.out.text(), c.format, record);

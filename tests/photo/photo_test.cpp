@@ -340,6 +340,15 @@ TEST(PhotoCommand, PathsFromStandardInput) {
         EXPECT_EQ(d.HasMember("error"), i == 1 || i == 2);
     }
     EXPECT_EQ(ringcode({"-"}, good + "\n").status, 0);
+
+    // A line longer than any path is refused by its number, unkept, and the
+    // next one still read.
+    const Outcome endless = ringcode({"-"}, std::string(1 << 20, 'x') + "\n" + good + "\n");
+    EXPECT_EQ(endless.status, 1);
+    const std::vector<std::string> after = lines(endless.out);
+    ASSERT_EQ(after.size(), 2U) << endless.out.substr(0, 200);
+    expectCannotTell(after[0], "", "line 1 is longer than 4096 bytes");
+    expectReading(after[1], good, "yellow violet red gold = 4,7 Ком ±5 %");
 }
 
 TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
