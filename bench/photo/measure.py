@@ -26,10 +26,13 @@ sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
 
 def load_fit():
-    import importlib.util
-    spec = importlib.util.spec_from_file_location("fit_photo", os.path.join(ROOT, "scripts", "fit-photo.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    # The fitting script's name is no module name: run it as one.
+    import types
+    path = os.path.join(ROOT, "scripts", "fit-photo.py")
+    mod = types.ModuleType("fit_photo")
+    mod.__file__ = path
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), mod.__dict__)
     return mod
 
 
