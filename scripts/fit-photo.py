@@ -276,7 +276,7 @@ class Model:
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
-    ap.add_argument("--probe", default=os.path.join(ROOT, "build", "reader", "probe", "probe"))
+    ap.add_argument("--probe", default=os.path.join(ROOT, "build", "photo-bench", "probe", "probe"))
     ap.add_argument("--exclude", default="", help="values in ohms to leave out, comma-separated")
     ap.add_argument("--out", default=os.path.join(ROOT, "photo", "model", "colours.inc"))
     args = ap.parse_args()

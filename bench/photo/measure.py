@@ -4,8 +4,8 @@
     bench/photo/measure.py [--photos DIR] [--probe PROBE] [--folds 5]
 
 For rig/ and closeup/: the values are dealt into folds; for each fold the
-colour table is fitted again without that fold's values (in any set) and the
-fold's photos are read with it. Prints right / confidently wrong / cannot
+colour table and the ring segmenter are fitted again without that fold's
+values (in any set) and the fold's photos are read with them. Prints right / confidently wrong / cannot
 tell per kind, the confusion between ring colours, the calibration at
 confidence >= 0.9, the median time per photo (one call, one core) and the
 peak memory for a 12-megapixel photo.
@@ -17,6 +17,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 from collections import Counter, defaultdict
 from decimal import Decimal
 
@@ -45,11 +46,12 @@ def read_labels(path):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
-    ap.add_argument("--probe", default=os.path.join(ROOT, "build", "reader", "probe", "probe"))
+    ap.add_argument("--probe", default=os.path.join(ROOT, "build", "photo-bench", "probe", "probe"))
     ap.add_argument("--folds", type=int, default=5)
     ap.add_argument("--threshold", type=float, default=None,
                     help="also show the figures at this confidence threshold")
     ap.add_argument("--save", help="write each photo's reading here (TSV)")
+    ap.add_argument("--keep", help="keep each fold's fitted tables in this folder, and use those already there")
     args = ap.parse_args()
     photos = os.path.normpath(args.photos)
     if not os.path.isdir(photos):
@@ -67,18 +69,38 @@ def main():
 
     results = []  # (kind, row, rings, value, confidence, reason, ms)
     with tempfile.TemporaryDirectory() as tmp:
+        keep = args.keep or tmp
+        os.makedirs(keep, exist_ok=True)
+        def fit_all(script, suffix, extra):
+            """Every fold's table from one fitting script, two at a time."""
+            jobs = []
+            for fold in range(args.folds):
+                held = ",".join(str(v) for v in values if fold_of[v] == fold)
+                out = os.path.join(keep, f"fold{fold}.{suffix}")
+                if not os.path.exists(out):
+                    jobs.append([sys.executable, os.path.join(ROOT, "scripts", script), "--photos", photos,
+                                 "--probe", args.probe, "--exclude", held, "--out", out] + extra(fold))
+            running = []
+            while jobs or running:
+                while jobs and len(running) < 2:
+                    running.append(subprocess.Popen(jobs.pop(0), stderr=subprocess.DEVNULL))
+                time.sleep(1)
+                for job in [j for j in running if j.poll() is not None]:
+                    running.remove(job)
+                    if job.returncode != 0:
+                        sys.exit(f"fitting failed: {' '.join(job.args)}")
+
+        # the segmenter matches whole photos' rings with the fold's colour table
+        fit_all("fit-photo.py", "tsv", lambda fold: [])
+        fit_all("fit-segmenter.py", "onnx", lambda fold: ["--colours", os.path.join(keep, f"fold{fold}.tsv")])
         for fold in range(args.folds):
-            held = [v for v in values if fold_of[v] == fold]
-            model = os.path.join(tmp, f"fold{fold}.tsv")
-            subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "fit-photo.py"), "--photos", photos,
-                            "--probe", args.probe, "--exclude", ",".join(str(v) for v in held), "--out", model],
-                           check=True, stderr=subprocess.DEVNULL)
+            env = dict(os.environ, RINGCODE_PHOTO_MODEL=os.path.join(keep, f"fold{fold}.tsv"),
+                       RINGCODE_PHOTO_SEGMENTER=os.path.join(keep, f"fold{fold}.onnx"))
             for kind, rows in kinds.items():
                 mine = [r for r in rows if fold_of[Decimal(r["ohms"]).normalize()] == fold]
                 if not mine:
                     continue
                 files = [os.path.join(photos, kind, r["file"]) for r in mine]
-                env = dict(os.environ, RINGCODE_PHOTO_MODEL=model)
                 out = subprocess.run(["taskset", "-c", "0", args.probe, "read"] + files, env=env,
                                      capture_output=True, text=True, check=True).stdout
                 for r, line in zip(mine, out.splitlines()):
@@ -160,7 +182,6 @@ def main():
 
     # one photo as a whole process (decoding included), and the peak memory for 12 megapixels
     one = os.path.join(photos, "closeup", kinds["closeup"][0]["file"])
-    import time
     runs = []
     for _ in range(7):
         t0 = time.perf_counter()

@@ -1,7 +1,12 @@
 // What the reader sees and reads, photo by photo, for fitting and measuring:
 //   probe see DIR IMAGE...   the rings found (TSV) and DIR/<name>.png of the strip
 //   probe read IMAGE...      the reading and its time (TSV)
-// RINGCODE_PHOTO_MODEL names a colour table other than the built-in one.
+//   probe strip DIR IMAGE... the upright body as DIR/<name>.png, and where it
+//                            lies: strip to photo (2x3), strip columns of the body,
+//                            then each ring found: its columns and its colour chances
+// RINGCODE_PHOTO_MODEL names a colour table other than the built-in one,
+// RINGCODE_PHOTO_SEGMENTER a ring segmenter (ONNX).
+#include "photo/colours.h"
 #include "photo/decode.h"
 #include "photo/reader.h"
 #include "photo/rings.h"
@@ -11,6 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 using namespace ringcode;
@@ -20,15 +28,41 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     int first = 2;
     std::string dir;
-    if (mode == "see") dir = argv[first++];
+    if (mode == "see" || mode == "strip") dir = argv[first++];
     photo::ReadOptions options;
     if (const char* m = std::getenv("RINGCODE_PHOTO_MODEL")) options.model = m;
     if (const char* r = std::getenv("RINGCODE_PHOTO_RINGS")) options.rings = std::atoi(r);
+    if (const char* s = std::getenv("RINGCODE_PHOTO_SEGMENTER")) options.segmenter = s;
+    photo::Reader reader(options);
+    std::optional<photo::ColourModel> colours = photo::builtinColourModel();
+    if (!options.model.empty()) {
+        std::ifstream in(options.model);
+        std::stringstream text;
+        text << in.rdbuf();
+        colours = photo::parseColourModel(text.str());
+        if (!colours) return 2;
+    }
     for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
         const cv::Mat bgr = photo::readImageFile(path).bgr;
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        if (mode == "see") {
+        if (mode == "strip") {
+            const photo::Seen seen = photo::see(bgr);
+            if (!seen.found) {
+                std::printf("%s\t-\n", name.c_str());
+                continue;
+            }
+            const auto& m = seen.toPhoto;
+            std::printf("%s\t%g %g %g %g %g %g\t%d %d", name.c_str(), m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2),
+                        seen.first, seen.last);
+            for (const auto& r : seen.rings) {
+                std::printf("\t%d %d", r.begin, r.end);
+                for (const double p : photo::colourChances(*colours, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}))
+                    std::printf(" %.4f", p);
+            }
+            std::printf("\n");
+            photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(seen.strip));
+        } else if (mode == "see") {
             const photo::Seen seen = photo::see(bgr);
             std::printf("%s\t%d\t%.2f %.2f %.2f %.2f\t%d %d", name.c_str(), seen.found ? static_cast<int>(seen.rings.size()) : -1,
                         seen.bodyLab[0], seen.bodyLab[1], seen.bodyLab[2], seen.bodySpread, seen.first, seen.last);
@@ -45,7 +79,7 @@ int main(int argc, char** argv) {
             photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(s));
         } else {
             const auto t0 = std::chrono::steady_clock::now();
-            const photo::Reading r = photo::readPhoto(bgr, options);
+            const photo::Reading r = reader.read(bgr);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             const photo::Candidate& shown = r.read() ? r.best : r.unsure;
             std::string rings;
