@@ -181,7 +181,7 @@ std::string caption(const Record& r) {
     return text;
 }
 
-Record readOne(std::string_view input, const photo::Image& image, int rings) {
+Record readOne(std::string_view input, const photo::Image& image, photo::Reader& reader) {
     Record r{input, {}, {}, {}, {}};
     if (!image.reason.empty()) {
         r.error = image.reason;
@@ -194,9 +194,7 @@ Record readOne(std::string_view input, const photo::Image& image, int rings) {
         return r;
     }
     try {
-        photo::ReadOptions options;
-        options.rings = rings;
-        r.reading = photo::readPhoto(image.bgr, options);
+        r.reading = reader.read(image.bgr);
     } catch (const std::exception& e) {
         r.reading = {};
         r.reading.reason = std::string("the reader failed: ") + e.what();
@@ -276,6 +274,9 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
         }
     }
 
+    photo::ReadOptions options;
+    options.rings = request.rings;
+    photo::Reader reader(options);
     int status = cli::ok;
     for (const Input& input : inputs) {
         if (!input.refusal.empty()) {
@@ -286,7 +287,7 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
         }
         const std::string& path = input.path;
         const photo::Image image = photo::readImageFile(path);
-        const Record record = readOne(path, image, request.rings);
+        const Record record = readOne(path, image, reader);
         printRecord(c.out.text(), c.format, record);
         c.out.lineDone();
         if (!record.error.empty()) status = cli::refused;

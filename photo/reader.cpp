@@ -5,11 +5,14 @@
 
 #include "photo/colours.h"
 #include "photo/rings.h"
+#include "photo/segmenter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -88,15 +91,45 @@ struct ValueTotal {
 
 using ValueKey = std::tuple<std::int64_t, std::int32_t>;
 
-const ColourModel* modelFor(const ReadOptions& options, ColourModel& loaded) {
-    if (options.model.empty()) return &builtinColourModel();
+std::optional<ColourModel> modelFor(const ReadOptions& options) {
+    if (options.model.empty()) return builtinColourModel();
     std::ifstream in(options.model);
     std::stringstream text;
     text << in.rdbuf();
-    auto parsed = parseColourModel(text.str());
-    if (!parsed) return nullptr;
-    loaded = std::move(*parsed);
-    return &loaded;
+    return parseColourModel(text.str());
+}
+
+// One ring found, and what it may be.
+struct Evidence {
+    RingSpan span;
+    std::array<double, paintCount> chances;
+    double ring = 0;  // the chance that it is a painted ring at all
+};
+
+// The rings as the segmenter sees them, their colours weighed with the
+// colour table's.
+std::vector<Evidence> segmentedEvidence(const Seen& seen, Segmenter& segmenter, const ColourModel& model) {
+    std::vector<Evidence> found;
+    const auto columns = seen.columns.empty() ? segmenter.columns(seen.strip) : seen.columns;
+    const int length = seen.last - seen.first;
+    for (const auto& r : segmentedRings(columns, seen.first, seen.last, std::max(2, length / 100))) {
+        Evidence e{spanAt(seen, r.begin, r.end), {}, std::clamp(r.ring, 0.02, 0.98)};
+        e.span.strength = static_cast<float>(r.ring);
+        const auto table = colourChances(model, {e.span.lab, e.span.spread}, {seen.bodyLab, seen.bodySpread});
+        double sum = 0;
+        for (std::size_t c = 0; c < paintCount; ++c) sum += e.chances[c] = r.paint[c] * std::sqrt(table[c]);
+        for (auto& p : e.chances) p /= sum;
+        found.push_back(e);
+    }
+    return found;
+}
+
+std::vector<Evidence> classicalEvidence(const Seen& seen, const ColourModel& model) {
+    std::vector<Evidence> found;
+    for (const auto& r : seen.rings)
+        found.push_back({r, colourChances(model, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}),
+                         ringChance(r.strength)});
+    return found;
 }
 
 // Every colouring of one choice of rings read one way, its weight added to
@@ -159,51 +192,39 @@ void weighColourings(const std::vector<std::array<double, paintCount>>& chances,
     visit(visit, 0, prior);
 }
 
-}  // namespace
+// Every reading of one set of rings found, weighed: the totals by value, and
+// their sum with what no valid part explains.
+struct Weighed {
+    std::vector<RingSpan> found;
+    std::map<ValueKey, ValueTotal> totals;
+    double sum = 0;
+};
 
-Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
-    Reading reading;
-    if (bgr.empty() || bgr.type() != CV_8UC3) {
-        reading.reason = "no resistor found";
-        return reading;
-    }
-    ColourModel loaded;
-    const ColourModel* model = modelFor(options, loaded);
-    if (!model) {
-        reading.reason = "the colour table cannot be read";
-        return reading;
-    }
-    Seen seen = see(bgr);
-    if (!seen.found) {
-        reading.reason = "no resistor found";
-        return reading;
-    }
-    reading.body = {{seen.body.center.x, seen.body.center.y}, seen.body.size.width, seen.body.size.height, seen.body.angle};
-
-    std::vector<RingSpan> found = seen.rings;
-    if (found.size() > mostRings) {
-        std::vector<RingSpan> strongest = found;
+Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
+    if (evidence.size() > mostRings) {
+        std::vector<Evidence> strongest = evidence;
         std::nth_element(strongest.begin(), strongest.begin() + static_cast<std::ptrdiff_t>(mostRings - 1),
-                         strongest.end(), [](const auto& a, const auto& b) { return a.strength > b.strength; });
-        const float floor = strongest[mostRings - 1].strength;
-        std::vector<RingSpan> kept;
-        for (const auto& r : found)
-            if (r.strength >= floor && kept.size() < mostRings) kept.push_back(r);
-        found = std::move(kept);
+                         strongest.end(), [](const auto& a, const auto& b) { return a.ring > b.ring; });
+        const double floor = strongest[mostRings - 1].ring;
+        std::vector<Evidence> kept;
+        for (const auto& e : evidence)
+            if (e.ring >= floor && kept.size() < mostRings) kept.push_back(e);
+        evidence = std::move(kept);
     }
+    Weighed weighed;
+    std::vector<RingSpan>& found = weighed.found;
     std::vector<std::array<double, paintCount>> chances;
     std::vector<cv::Vec3f> labs;
-    for (const auto& r : found) {
-        chances.push_back(colourChances(*model, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}));
-        labs.push_back(r.lab);
+    for (const auto& e : evidence) {
+        found.push_back(e.span);
+        chances.push_back(e.chances);
+        labs.push_back(e.span.lab);
     }
-
     std::vector<std::size_t> counts;
-    if (options.rings == 4 || options.rings == 5)
-        counts = {static_cast<std::size_t>(options.rings)};
+    if (rings == 4 || rings == 5)
+        counts = {static_cast<std::size_t>(rings)};
     else
         counts = {4, 5};
-    std::map<ValueKey, ValueTotal> totals;
     double all = 0;
     const std::size_t n = found.size();
     for (const std::size_t count : counts) {
@@ -215,7 +236,7 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
             std::vector<std::size_t> order;
             double segmentation = 1;
             for (std::size_t i = 0; i < n; ++i) {
-                const double p = ringChance(found[i].strength);
+                const double p = evidence[i].ring;
                 segmentation *= chosen[i] ? p : 1 - p;
                 if (chosen[i]) order.push_back(i);
             }
@@ -230,30 +251,123 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
                                          std::max(1.0, static_cast<double>(found[order[0]].begin - seen.first)));
             const double forward = 1 / (1 + std::exp(-(4.0 * ratio + 1.0 * ends)));
             all += segmentation;
-            weighColourings(chances, labs, order, segmentation * forward, totals);
+            weighColourings(chances, labs, order, segmentation * forward, weighed.totals);
             std::vector<std::size_t> back(order.rbegin(), order.rend());
-            weighColourings(chances, labs, back, segmentation * (1 - forward), totals);
+            weighColourings(chances, labs, back, segmentation * (1 - forward), weighed.totals);
         } while (std::prev_permutation(chosen.begin(), chosen.end()));
     }
     // The weights are chances of the rings and colours seen; what no valid
     // part explains counts against every value.
-    double sum = unexplained * all;
-    for (const auto& [key, total] : totals) sum += total.weight;
-    if (totals.empty() || sum <= 0 || all <= 0) {
+    weighed.sum = unexplained * all;
+    for (const auto& [key, total] : weighed.totals) weighed.sum += total.weight;
+    return weighed;
+}
+
+// A value as both ways of finding the rings see it.
+struct Agreed {
+    double chance = 0;
+    Choice best;                                   // the likelier of the two readings of it
+    double bestShare = 0;                          // its share of its own witness's weight
+    const std::vector<RingSpan>* found = nullptr;  // the rings that reading chose among
+};
+
+// The colour table's rings and the segmenter's are two witnesses that seldom
+// err alike: a value's chance is the product of the chances each gives it,
+// and so is "none of these", all normalised. A floor keeps one witness that
+// missed a value from ruling it out alone, yet a value only one of them sees
+// stays far below one both see.
+std::map<ValueKey, Agreed> agreed(const Weighed& a, const Weighed& b) {
+    constexpr double floor = 0.02;
+    const auto share = [](const Weighed& w, const ValueKey& key) {
+        const auto it = w.totals.find(key);
+        return it == w.totals.end() || w.sum <= 0 ? 0.0 : it->second.weight / w.sum;
+    };
+    const auto unexplainedShare = [](const Weighed& w) {
+        double explained = 0;
+        for (const auto& [key, total] : w.totals) explained += w.sum > 0 ? total.weight / w.sum : 0;
+        return std::max(0.0, 1 - explained);
+    };
+    std::map<ValueKey, Agreed> out;
+    double all = (unexplainedShare(a) + floor) * (unexplainedShare(b) + floor);
+    for (const Weighed* w : {&a, &b}) {
+        if (w->sum <= 0) continue;
+        for (const auto& [key, total] : w->totals) {
+            Agreed& value = out[key];
+            if (value.found == nullptr) {
+                value.chance = (share(a, key) + floor) * (share(b, key) + floor);
+                all += value.chance;
+            }
+            if (value.found == nullptr || total.best.weight / w->sum > value.bestShare) {
+                value.best = total.best;
+                value.bestShare = total.best.weight / w->sum;
+                value.found = &w->found;
+            }
+        }
+    }
+    for (auto& [key, value] : out) value.chance /= all;
+    return out;
+}
+
+}  // namespace
+
+struct Reader::Tables {
+    std::optional<ColourModel> model;
+    std::optional<Segmenter> segmenter;
+};
+
+Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std::make_unique<Tables>()) {
+    tables_->model = modelFor(options_);
+    tables_->segmenter = options_.segmenter.empty() ? Segmenter::builtin() : Segmenter::fromFile(options_.segmenter);
+}
+
+Reader::~Reader() = default;
+Reader::Reader(Reader&&) noexcept = default;
+Reader& Reader::operator=(Reader&&) noexcept = default;
+
+Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
+    return Reader(options).read(bgr);
+}
+
+Reading Reader::read(const cv::Mat& bgr) {
+    Reading reading;
+    if (bgr.empty() || bgr.type() != CV_8UC3) {
+        reading.reason = "no resistor found";
+        return reading;
+    }
+    if (!tables_->model) {
+        reading.reason = "the colour table cannot be read";
+        return reading;
+    }
+    if (!tables_->segmenter) {
+        reading.reason = "the ring segmenter cannot be read";
+        return reading;
+    }
+    const ColourModel& model = *tables_->model;
+    Seen seen = see(bgr, &*tables_->segmenter);
+    if (!seen.found) {
+        reading.reason = "no resistor found";
+        return reading;
+    }
+    reading.body = {{seen.body.center.x, seen.body.center.y}, seen.body.size.width, seen.body.size.height, seen.body.angle};
+
+    const Weighed byColour = weigh(seen, classicalEvidence(seen, model), options_.rings);
+    const Weighed bySegmenter = weigh(seen, segmentedEvidence(seen, *tables_->segmenter, model), options_.rings);
+    const std::map<ValueKey, Agreed> totals = agreed(byColour, bySegmenter);
+    if (totals.empty()) {
         reading.reason = "rings unclear";
         return reading;
     }
-    std::vector<const ValueTotal*> ranked;
+    std::vector<const Agreed*> ranked;
     for (const auto& [key, total] : totals) ranked.push_back(&total);
-    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->weight > b->weight; });
-    const auto candidate = [&](const ValueTotal& t) { return Candidate{t.best.rings, t.weight / sum}; };
+    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->chance > b->chance; });
+    const auto candidate = [&](const Agreed& t) { return Candidate{t.best.rings, t.chance}; };
     const Candidate best = candidate(*ranked.front());
     for (std::size_t i = 1; i < ranked.size() && reading.alternatives.size() < 2; ++i) {
         const Candidate alt = candidate(*ranked[i]);
         if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
     }
     for (const std::size_t i : ranked.front()->best.spans)
-        reading.ringCentres.push_back({found[i].centre.x, found[i].centre.y});
+        reading.ringCentres.push_back({ranked.front()->found->at(i).centre.x, ranked.front()->found->at(i).centre.y});
     // the body's angle points from the first ring to the last
     if (reading.ringCentres.size() >= 2) {
         const Point a = reading.ringCentres.front(), b = reading.ringCentres.back();

@@ -6,6 +6,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,28 @@ struct Reading {
 
 struct ReadOptions {
     int rings = 0;  // 0: decide; 4 or 5: the part has this many
-    std::string model;  // a colour table file to use instead of the built-in one
+    std::string model;      // a colour table file to use instead of the built-in one
+    std::string segmenter;  // a ring segmenter (ONNX) to use instead of the built-in one
 };
 
-// The rings of the largest resistor in an 8-bit BGR image.
+// Reads photo after photo with the tables loaded once.
+class Reader {
+public:
+    explicit Reader(ReadOptions options = {});
+    ~Reader();
+    Reader(Reader&&) noexcept;
+    Reader& operator=(Reader&&) noexcept;
+
+    // The rings of the largest resistor in an 8-bit BGR image.
+    Reading read(const cv::Mat& bgr);
+
+private:
+    struct Tables;
+    ReadOptions options_;
+    std::unique_ptr<Tables> tables_;
+};
+
+// One photo, tables and all.
 Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options = {});
 
 }  // namespace ringcode::photo

@@ -235,6 +235,25 @@ float distance(const cv::Vec3f& a, const cv::Vec3f& b) {
 
 }  // namespace
 
+RingSpan spanAt(const Seen& seen, int b, int e) {
+    auto at = [](const auto& v, int i) -> decltype(auto) { return v[static_cast<std::size_t>(i)]; };
+    RingSpan ring;
+    ring.begin = b;
+    ring.end = e;
+    // the ring's own colour from its core, away from its blurred edges
+    const int trim = (e - b) >= 5 ? 1 : 0;
+    std::vector<float> ch[3];
+    for (int x = b + trim; x < e - trim; ++x)
+        for (int c = 0; c < 3; ++c) ch[c].push_back(at(seen.axis, x)[c]);
+    for (int c = 0; c < 3; ++c) ring.lab[c] = median(ch[c]);
+    std::vector<float> spreads(seen.spread.begin() + b + trim, seen.spread.begin() + e - trim);
+    ring.spread = median(spreads);
+    const cv::Vec3d mid((b + e) / 2.0, seen.strip.rows / 2.0, 1.0);
+    const cv::Vec2d centre = seen.toPhoto * mid;
+    ring.centre = {centre[0], centre[1]};
+    return ring;
+}
+
 std::vector<RingSpan> ringsAt(const Seen& seen, double threshold) {
     std::vector<RingSpan> rings;
     const int n = static_cast<int>(seen.axis.size());
@@ -266,21 +285,8 @@ std::vector<RingSpan> ringsAt(const Seen& seen, double threshold) {
         float strength = 0;
         for (int x = b; x < e; ++x) strength = std::max(strength, at(smooth, x));
         if (strength < threshold) continue;
-        // the ring's own colour from its core, away from its blurred edges
-        const int trim = (e - b) >= 5 ? 1 : 0;
-        std::vector<float> ch[3];
-        for (int x = b + trim; x < e - trim; ++x)
-            for (int c = 0; c < 3; ++c) ch[c].push_back(at(seen.axis, x)[c]);
-        RingSpan ring;
-        ring.begin = b;
-        ring.end = e;
+        RingSpan ring = spanAt(seen, b, e);
         ring.strength = strength;
-        for (int c = 0; c < 3; ++c) ring.lab[c] = median(ch[c]);
-        std::vector<float> spreads(seen.spread.begin() + b + trim, seen.spread.begin() + e - trim);
-        ring.spread = median(spreads);
-        const cv::Vec3d mid((b + e) / 2.0, seen.strip.rows / 2.0, 1.0);
-        const cv::Vec2d centre = seen.toPhoto * mid;
-        ring.centre = {centre[0], centre[1]};
         rings.push_back(ring);
     }
     return rings;
@@ -373,12 +379,15 @@ Seen examine(const cv::Mat& work, const Blob& blob, double readScale, double fin
     return seen;
 }
 
+double ringCountLikeness(std::size_t n) {
+    return n >= 4 && n <= 6 ? 1.0 : n == 3 || n == 7 ? 0.3 : 0.03;
+}
+
 // How much a blob looks like a resistor once examined: four to six rings on a
 // body of one colour.
 double likeness(const Seen& seen) {
     if (!seen.found) return 0;
-    const std::size_t n = seen.rings.size();
-    const double rings = n >= 4 && n <= 6 ? 1.0 : n == 3 || n == 7 ? 0.3 : 0.03;
+    const double rings = ringCountLikeness(seen.rings.size());
     int painted = 0;
     for (const auto& r : seen.rings) painted += r.end - r.begin;
     const double share = static_cast<double>(painted) / std::max(1, seen.last - seen.first);
@@ -387,7 +396,7 @@ double likeness(const Seen& seen) {
 
 }  // namespace
 
-Seen see(const cv::Mat& bgr) {
+Seen see(const cv::Mat& bgr, Segmenter* segmenter) {
     if (bgr.empty() || bgr.type() != CV_8UC3 || bgr.cols < 32 || bgr.rows < 32) return {};
     double readScale = 1, findScale = 1;
     const cv::Mat work = scaledTo(bgr, readSide, readScale);
@@ -408,8 +417,15 @@ Seen see(const cv::Mat& bgr) {
         if (std::any_of(looked.begin(), looked.end(), same)) continue;
         looked.push_back(blob.box);
         Seen seen = examine(work, blob, readScale, findScale);
+        double like = likeness(seen);
+        if (segmenter && seen.found) {
+            seen.columns = segmenter->columns(seen.strip);
+            const int length = seen.last - seen.first;
+            const auto rings = segmentedRings(seen.columns, seen.first, seen.last, std::max(2, length / 100));
+            like = std::max(like, ringCountLikeness(rings.size()));
+        }
         // the blob's own size and shape count, but less than its rings
-        const double score = likeness(seen) * std::sqrt(blob.score / topBlob);
+        const double score = like * std::sqrt(blob.score / topBlob);
         if (score > bestScore) {
             bestScore = score;
             best = std::move(seen);

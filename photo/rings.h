@@ -2,6 +2,8 @@
 // along its axis and the rings that stand out from the body's own colour.
 #pragma once
 
+#include "photo/segmenter.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -29,15 +31,21 @@ struct Seen {
     std::vector<RingSpan> rings;  // left to right along the strip
     cv::Mat strip;                // the upright body, BGR (for looking at)
     cv::Matx23d toPhoto;          // strip pixels to the photo's
+    std::vector<ColumnChances> columns;  // what the segmenter says of each strip column, if asked
 };
 
 // The largest elongated blob that stands out from its surroundings, its
 // colour along the axis, and the rings on it.
-Seen see(const cv::Mat& bgr);
+// With a segmenter, a blob also counts as a body by the rings it sees there.
+Seen see(const cv::Mat& bgr, Segmenter* segmenter = nullptr);
 
 // The rings that stand out from the body by at least the threshold (a
 // colour distance; the first look uses a low one and keeps each ring's
 // strength).
 std::vector<RingSpan> ringsAt(const Seen& seen, double threshold);
+
+// The ring over strip columns [begin, end) of a body seen: its colour, its
+// glitter and where it lies (its strength left at 0).
+RingSpan spanAt(const Seen& seen, int begin, int end);
 
 }  // namespace ringcode::photo

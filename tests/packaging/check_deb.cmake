@@ -33,12 +33,12 @@ if(maintainer STREQUAL "" OR section STREQUAL "")
 endif()
 
 # dpkg-shlibdeps found the C library under ringcode, with the photo reader
-# OpenCV's two modules and the JPEG and PNG libraries (their package names
+# OpenCV's three modules and the JPEG and PNG libraries (their package names
 # carry the release's versions), and with the window program Qt's widgets
 # library; the font is the one named by hand.
 set(needed "libc6 ")
 if(PHOTO)
-    list(APPEND needed "libopencv-core[0-9]+ " "libopencv-imgproc[0-9]+ " "libjpeg62-turbo " "libpng16-16")
+    list(APPEND needed "libopencv-core[0-9]+ " "libopencv-imgproc[0-9]+ " "libopencv-dnn[0-9]+ " "libjpeg62-turbo " "libpng16-16")
 endif()
 if(GUI)
     list(APPEND needed "libqt6widgets6 " "fonts-liberation")
