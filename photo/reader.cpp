@@ -1,6 +1,8 @@
-// The reading: every way the rings found could make a part (which of them
-// are rings, which end is first, which colour each is) weighed by the
-// colours' chances and by what real parts look like, and the values summed.
+// The reading: the rings are found twice, as stretches that differ from the
+// body's colour and by the segmenter; for each, every way the rings found
+// could make a part (which of them are rings, which end is first, which
+// colour each is) is weighed by the colours' chances and by what real parts
+// look like, and the values summed; then the two are multiplied together.
 #include "photo/reader.h"
 
 #include "photo/colours.h"
@@ -10,11 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -106,8 +107,8 @@ struct Evidence {
     double ring = 0;  // the chance that it is a painted ring at all
 };
 
-// The rings as the segmenter sees them, their colours weighed with the
-// colour table's.
+// The rings as the segmenter sees them; their colours take the colour
+// table's word too, at half weight (its square root).
 std::vector<Evidence> segmentedEvidence(const Seen& seen, Segmenter& segmenter, const ColourModel& model) {
     std::vector<Evidence> found;
     const auto columns = seen.columns.empty() ? segmenter.columns(seen.strip) : seen.columns;
