@@ -11,6 +11,7 @@ confidence >= 0.9, the median time per photo (one call, one core) and the
 peak memory for a 12-megapixel photo.
 """
 import argparse
+import importlib.util
 import os
 import random
 import statistics
@@ -59,6 +60,12 @@ def main():
         return 1
     if not os.access(args.probe, os.X_OK):
         print(f"No probe program at {args.probe}: build the target photo_probe first.")
+        return 1
+    missing = [package for module, package in (("cv2", "python3-opencv"), ("sklearn", "python3-sklearn"),
+                                              ("torch", "python3-torch"))
+               if importlib.util.find_spec(module) is None]
+    if missing:
+        print(f"Fitting needs {', '.join(missing)}: nothing measured.")
         return 1
     fit = load_fit()
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The photo reader measured on the development photos, on values it was not
 # fitted on: builds the probe (release) and runs measure.py. Needs the photos:
-# PHOTOS=DIR, by default shared/data/photos in the folder above the project;
+# PHOTOS=DIR, by default shared/data/photos in the folder above the project,
+# and python3-opencv, python3-sklearn and python3-torch for the fitting;
 # says so when they are not there.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
