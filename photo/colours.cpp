@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace ringcode::photo {
@@ -107,6 +109,14 @@ std::optional<ColourModel> parseColourModel(std::string_view text) {
     for (double s : model.scale)
         if (!(s > 0)) return std::nullopt;
     return model;
+}
+
+std::optional<ColourModel> colourModelFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return std::nullopt;
+    return parseColourModel(text.str());
 }
 
 const ColourModel& builtinColourModel() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ColourModel {
 
 // The table from its text, or none when it is not one.
 std::optional<ColourModel> parseColourModel(std::string_view text);
+
+// The table in a file, or none when it cannot be read or is not one.
+std::optional<ColourModel> colourModelFile(const std::string& path);
 
 // The table fitted on the development photos, built in.
 const ColourModel& builtinColourModel();

@@ -12,11 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <optional>
-#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -92,13 +90,6 @@ struct ValueTotal {
 
 using ValueKey = std::tuple<std::int64_t, std::int32_t>;
 
-std::optional<ColourModel> modelFor(const ReadOptions& options) {
-    if (options.model.empty()) return builtinColourModel();
-    std::ifstream in(options.model);
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseColourModel(text.str());
-}
 
 // One ring found, and what it may be.
 struct Evidence {
@@ -109,11 +100,9 @@ struct Evidence {
 
 // The rings as the segmenter sees them; their colours take the colour
 // table's word too, at half weight (its square root).
-std::vector<Evidence> segmentedEvidence(const Seen& seen, Segmenter& segmenter, const ColourModel& model) {
+std::vector<Evidence> segmentedEvidence(const Seen& seen, const ColourModel& model) {
     std::vector<Evidence> found;
-    const auto columns = seen.columns.empty() ? segmenter.columns(seen.strip) : seen.columns;
-    const int length = seen.last - seen.first;
-    for (const auto& r : segmentedRings(columns, seen.first, seen.last, std::max(2, length / 100))) {
+    for (const auto& r : seen.segmented) {
         Evidence e{spanAt(seen, r.begin, r.end), {}, std::clamp(r.ring, 0.02, 0.98)};
         e.span.strength = static_cast<float>(r.ring);
         const auto table = colourChances(model, {e.span.lab, e.span.spread}, {seen.bodyLab, seen.bodySpread});
@@ -317,7 +306,7 @@ struct Reader::Tables {
 };
 
 Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std::make_unique<Tables>()) {
-    tables_->model = modelFor(options_);
+    tables_->model = options_.model.empty() ? builtinColourModel() : colourModelFile(options_.model);
     tables_->segmenter = options_.segmenter.empty() ? Segmenter::builtin() : Segmenter::fromFile(options_.segmenter);
 }
 
@@ -352,7 +341,7 @@ Reading Reader::read(const cv::Mat& bgr) {
     reading.body = {{seen.body.center.x, seen.body.center.y}, seen.body.size.width, seen.body.size.height, seen.body.angle};
 
     const Weighed byColour = weigh(seen, classicalEvidence(seen, model), options_.rings);
-    const Weighed bySegmenter = weigh(seen, segmentedEvidence(seen, *tables_->segmenter, model), options_.rings);
+    const Weighed bySegmenter = weigh(seen, segmentedEvidence(seen, model), options_.rings);
     const std::map<ValueKey, Agreed> totals = agreed(byColour, bySegmenter);
     if (totals.empty()) {
         reading.reason = "rings unclear";

@@ -419,10 +419,10 @@ Seen see(const cv::Mat& bgr, Segmenter* segmenter) {
         Seen seen = examine(work, blob, readScale, findScale);
         double like = likeness(seen);
         if (segmenter && seen.found) {
-            seen.columns = segmenter->columns(seen.strip);
-            const int length = seen.last - seen.first;
-            const auto rings = segmentedRings(seen.columns, seen.first, seen.last, std::max(2, length / 100));
-            like = std::max(like, ringCountLikeness(rings.size()));
+            // a ring is at least a hundredth of the body long; narrower runs are specks
+            seen.segmented = segmentedRings(segmenter->columns(seen.strip), seen.first, seen.last,
+                                            std::max(2, (seen.last - seen.first) / 100));
+            like = std::max(like, ringCountLikeness(seen.segmented.size()));
         }
         // the blob's own size and shape count, but less than its rings
         const double score = like * std::sqrt(blob.score / topBlob);

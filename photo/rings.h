@@ -31,12 +31,13 @@ struct Seen {
     std::vector<RingSpan> rings;  // left to right along the strip
     cv::Mat strip;                // the upright body, BGR (for looking at)
     cv::Matx23d toPhoto;          // strip pixels to the photo's
-    std::vector<ColumnChances> columns;  // what the segmenter says of each strip column, if asked
+    std::vector<SegmentedRing> segmented;  // the rings the segmenter sees, if asked
 };
 
 // The largest elongated blob that stands out from its surroundings, its
 // colour along the axis, and the rings on it.
-// With a segmenter, a blob also counts as a body by the rings it sees there.
+// With a segmenter, a blob also counts as a body by the rings it sees there,
+// and those of the body chosen are kept.
 Seen see(const cv::Mat& bgr, Segmenter* segmenter = nullptr);
 
 // The rings that stand out from the body by at least the threshold (a

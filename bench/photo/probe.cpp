@@ -16,9 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 using namespace ringcode;
@@ -34,18 +32,15 @@ int main(int argc, char** argv) {
     if (const char* r = std::getenv("RINGCODE_PHOTO_RINGS")) options.rings = std::atoi(r);
     if (const char* s = std::getenv("RINGCODE_PHOTO_SEGMENTER")) options.segmenter = s;
     photo::Reader reader(options);
-    std::optional<photo::ColourModel> colours = photo::builtinColourModel();
-    if (!options.model.empty()) {
-        std::ifstream in(options.model);
-        std::stringstream text;
-        text << in.rdbuf();
-        colours = photo::parseColourModel(text.str());
-        if (!colours) return 2;
-    }
+    const std::optional<photo::ColourModel> colours =
+        options.model.empty() ? photo::builtinColourModel() : photo::colourModelFile(options.model);
+    if (!colours) return 2;
     for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
         const cv::Mat bgr = photo::readImageFile(path).bgr;
         const std::string name = path.substr(path.find_last_of('/') + 1);
+        // see and strip use the finder without the segmenter, so that what the
+        // fitting learns from never depends on the network being fitted
         if (mode == "strip") {
             const photo::Seen seen = photo::see(bgr);
             if (!seen.found) {
