@@ -70,9 +70,8 @@ inline std::vector<unsigned char> withExifOrientation(const std::vector<unsigned
     std::vector<unsigned char> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     app1.insert(app1.end(), tiff.begin(), tiff.end());
     putBigEndian(app1, 2, static_cast<std::uint32_t>(app1.size() - 2), 2);
-    std::vector<unsigned char> out(jpeg.begin(), jpeg.begin() + 2);
-    out.insert(out.end(), app1.begin(), app1.end());
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    std::vector<unsigned char> out = jpeg;
+    out.insert(out.begin() + 2, app1.begin(), app1.end());
     return out;
 }
 
