@@ -74,9 +74,30 @@ void addPhoto(CLI::App& app, Context& c) {
             "--rings", [request](const std::string& rings) { request->rings = rings == "auto" ? 0 : std::stoi(rings); },
             "How many rings the part has: auto (the default), 4 or 5")
         ->check(CLI::IsMember({"auto", "4", "5"}));
-    command->add_option("images", request->images, "JPEG or PNG files, or - for one path a line on standard input")
-        ->required();
-    command->callback([&c, request] {
+    command->add_option("images", request->images, "JPEG or PNG files, or - for one path a line on standard input");
+    // Unknown options are kept to be named here: a file whose name begins
+    // with '-' is one, and the user is told how to give it.
+    command->allow_extras();
+    command->callback([&c, command, request] {
+        std::vector<std::string> unknown = command->remaining();
+        std::erase(unknown, "--");  // kept by CLI11 once extras are allowed
+        if (!unknown.empty()) {
+            const std::string& first = unknown.front();
+            if (first.size() > 1 && first[0] == '-' && first[1] != '-') {
+                c.status = usageError(c, "unknown option '" + first + "'; a file whose name begins with '-' goes after '--': ringcode photo -- " + first);
+                return;
+            }
+            c.status = usageError(c, "The following argument was not expected: " + first);
+            return;
+        }
+        if (request->images.empty()) {
+            c.status = usageError(c, "images is required");
+            return;
+        }
+        if (command->count("--annotate") > 0 && request->annotate.empty()) {
+            c.status = usageError(c, "--annotate: no folder named");
+            return;
+        }
         c.status = c.readPhotos ? c.readPhotos(c, *request) : startPhotoProgram(c, *request);
     });
 }

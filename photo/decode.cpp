@@ -2,9 +2,11 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -21,7 +23,7 @@ namespace ringcode::photo {
 
 namespace {
 
-Image refused(std::string reason) { return {cv::Mat(), "cannot read the image: " + std::move(reason)}; }
+Image refused(std::string reason) { return {cv::Mat(), "cannot read the image: " + std::move(reason), {}}; }
 
 // "declares 20000×20000 pixels, over 100 megapixels", or empty when within the limits.
 std::string sizeRefusal(std::uint64_t width, std::uint64_t height, const ImageLimits& limits) {
@@ -33,6 +35,15 @@ std::string sizeRefusal(std::uint64_t width, std::uint64_t height, const ImageLi
     if (width * height > limits.maxPixels)
         return declared + ", over " + std::to_string(limits.maxPixels / 1'000'000) + " megapixels";
     return {};
+}
+
+// The smallest of 1, 1/2, 1/4 and 1/8 that keeps the longer side at least
+// `side` (rounded up, as libjpeg rounds); 1 when every pixel is wanted.
+unsigned jpegReduction(std::uint64_t longer, int side) {
+    if (side <= 0) return 1;
+    for (unsigned by = 8; by > 1; by /= 2)
+        if ((longer + by - 1) / by >= static_cast<std::uint64_t>(side)) return by;
+    return 1;
 }
 
 // ---- JPEG ----------------------------------------------------------------
@@ -115,84 +126,150 @@ cv::Mat upright(const cv::Mat& image, int orientation) {
     }
 }
 
+// Owns libjpeg's state, released on every way out, an exception included.
 struct JpegDecoding {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
+    jpeg_progress_mgr progress{};
+    int maxScans = 0;
+    bool tooManyScans = false;
     cv::Mat pixels;
-    cv::Mat cmyk;
+    std::vector<unsigned char> cmykRow;
     std::string refusal;
     int orientation = 1;
+    cv::Size size;
+
+    JpegDecoding() = default;
+    JpegDecoding(const JpegDecoding&) = delete;
+    JpegDecoding& operator=(const JpegDecoding&) = delete;
+    ~JpegDecoding() { jpeg_destroy_decompress(&info); }
 };
+
+// Called as each row of blocks comes in: a file with more scans than any
+// encoder writes is stopped at the first block past the limit.
+void jpegProgress(j_common_ptr common) {
+    auto& d = *static_cast<JpegDecoding*>(common->client_data);
+    if (d.info.input_scan_number <= d.maxScans) return;
+    d.tooManyScans = true;
+    std::longjmp(d.errors.jump, 1);
+}
+
+// A row of CMYK as 8-bit BGR. Adobe's CMYK JPEGs store the inks inverted;
+// others as they are.
+void cmykToBgr(const unsigned char* in, unsigned char* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned k = inverted ? in[3] : 255U - in[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? in[2 - c] : 255U - in[2 - c];
+            out[c] = static_cast<unsigned char>(ink * k / 255U);
+        }
+    }
+}
 
 // Everything libjpeg may jump out of happens here, on state that lives in
 // the caller's frame, so that no object with a destructor is skipped.
-bool decodeJpegInto(JpegDecoding& d, std::span<const unsigned char> bytes, const ImageLimits& limits) {
+bool decodeJpegInto(JpegDecoding& d, std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
     if (setjmp(d.errors.jump) != 0) return false;
     jpeg_create_decompress(&d.info);
+    d.info.client_data = &d;
+    d.info.progress = &d.progress;
+    // Beyond this, libjpeg asks for a backing store, which it does not have: a refusal.
+    d.info.mem->max_memory_to_use = static_cast<long>(limits.maxJpegMemory);
     jpeg_mem_src(&d.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.info, TRUE);
     d.refusal = sizeRefusal(d.info.image_width, d.info.image_height, limits);
     if (!d.refusal.empty()) return false;
     d.orientation = exifOrientation(d.info.marker_list);
+    const bool turned = d.orientation >= 5;
+    d.size = turned ? cv::Size(static_cast<int>(d.info.image_height), static_cast<int>(d.info.image_width))
+                    : cv::Size(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height));
 
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    d.info.scale_num = 1;
+    d.info.scale_denom = jpegReduction(std::max(d.info.image_width, d.info.image_height), side);
     jpeg_start_decompress(&d.info);
-    cv::Mat& target = cmyk ? d.cmyk : d.pixels;
-    target.create(static_cast<int>(d.info.output_height), static_cast<int>(d.info.output_width),
-                  cmyk ? CV_8UC4 : CV_8UC3);
+    d.pixels.create(static_cast<int>(d.info.output_height), static_cast<int>(d.info.output_width), CV_8UC3);
+    if (cmyk) d.cmykRow.resize(std::size_t{d.info.output_width} * 4);
+    const bool inverted = d.info.saw_Adobe_marker != 0;
     while (d.info.output_scanline < d.info.output_height) {
-        JSAMPROW row = target.ptr(static_cast<int>(d.info.output_scanline));
-        jpeg_read_scanlines(&d.info, &row, 1);
+        unsigned char* out = d.pixels.ptr(static_cast<int>(d.info.output_scanline));
+        JSAMPROW row = cmyk ? d.cmykRow.data() : out;
+        if (jpeg_read_scanlines(&d.info, &row, 1) != 1) return false;
+        if (cmyk) cmykToBgr(d.cmykRow.data(), out, d.pixels.cols, inverted);
     }
     jpeg_finish_decompress(&d.info);
     return true;
 }
 
-Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits) {
+Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
     JpegDecoding d;
     d.info.err = jpeg_std_error(&d.errors.manager);
     d.errors.manager.error_exit = jpegFailed;
     d.errors.manager.emit_message = jpegMessage;
-    const bool decoded = decodeJpegInto(d, bytes, limits);
-    jpeg_destroy_decompress(&d.info);
+    d.progress.progress_monitor = jpegProgress;
+    d.maxScans = limits.maxJpegScans;
+    const bool decoded = decodeJpegInto(d, bytes, limits, side);
     if (!d.refusal.empty()) return refused(d.refusal);
+    if (d.tooManyScans)
+        return refused("the JPEG has more than " + std::to_string(limits.maxJpegScans) + " scans, more than any encoder writes");
     if (d.errors.truncated) return refused("the JPEG data is truncated");
-    if (!decoded) return refused("corrupt JPEG data (" + std::string(d.errors.message) + ")");
-    if (d.errors.corrupt) return refused("corrupt JPEG data (" + std::string(d.errors.message) + ")");
-
-    if (!d.cmyk.empty()) {
-        // Adobe's CMYK JPEGs store the inks inverted; others as they are.
-        const bool inverted = d.info.saw_Adobe_marker != 0;
-        d.pixels.create(d.cmyk.rows, d.cmyk.cols, CV_8UC3);
-        for (int y = 0; y < d.cmyk.rows; ++y) {
-            const unsigned char* in = d.cmyk.ptr(y);
-            unsigned char* out = d.pixels.ptr(y);
-            for (int x = 0; x < d.cmyk.cols; ++x, in += 4, out += 3) {
-                const unsigned k = inverted ? in[3] : 255U - in[3];
-                for (int c = 0; c < 3; ++c) {
-                    const unsigned ink = inverted ? in[2 - c] : 255U - in[2 - c];
-                    out[c] = static_cast<unsigned char>(ink * k / 255U);
-                }
-            }
+    const std::string message(d.errors.message);
+    if (!decoded) {
+        switch (d.errors.manager.msg_code) {
+        case JERR_NO_BACKING_STORE:
+            return refused("decoding it needs more than " + std::to_string(limits.maxJpegMemory >> 20) +
+                           " MiB (a progressive or multi-scan JPEG of " +
+                           std::to_string(std::uint64_t{d.info.image_width} * d.info.image_height / 1'000'000) +
+                           " megapixels)");
+        case JERR_OUT_OF_MEMORY: return refused("out of memory");
+        case JERR_BAD_PRECISION:
+        case JERR_SOF_UNSUPPORTED:
+        case JERR_NOT_COMPILED:
+        case JERR_ARITH_NOTIMPL: return refused("a kind of JPEG not supported (" + message + ")");
+        default: return refused("corrupt JPEG data (" + message + ")");
         }
     }
-    return {upright(d.pixels, d.orientation), {}};
+    if (d.errors.corrupt) return refused("corrupt JPEG data (" + message + ")");
+    return {upright(d.pixels, d.orientation), {}, d.size};
 }
 
 // ---- PNG -----------------------------------------------------------------
 
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24U | std::uint32_t{p[1]} << 16U | std::uint32_t{p[2]} << 8U | std::uint32_t{p[3]};
+}
+
+// Owns libpng's state, released on every way out, an exception included.
 struct PngDecoding {
     std::span<const unsigned char> bytes;
     std::size_t at = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    cv::Mat pixels;
-    std::vector<png_bytep> rows;
     std::string message;
     std::string refusal;
     bool truncated = false;
+
+    // Where the chunk being read lies, to count the image data libpng takes
+    // once the last row has begun: past what that row needs, the stream
+    // inflates past the image, and libpng would inflate it all.
+    std::size_t chunkAt = 8, chunkEnd = 8;
+    bool chunkIsData = false;
+    bool lastRow = false;
+    std::uint64_t dataAfterLastRow = 0, dataAllowedAfterLastRow = 0;
+    bool inflatesPast = false;
+
+    std::vector<unsigned char> row;
+    std::vector<unsigned char> bgrRow;
+    std::vector<std::uint32_t> sums;
+    cv::Mat pixels;
+    cv::Size size;
+
+    PngDecoding() = default;
+    PngDecoding(const PngDecoding&) = delete;
+    PngDecoding& operator=(const PngDecoding&) = delete;
+    ~PngDecoding() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
 PngDecoding& decodingOf(png_structp png) { return *static_cast<PngDecoding*>(png_get_error_ptr(png)); }
@@ -205,86 +282,181 @@ PngDecoding& decodingOf(png_structp png) { return *static_cast<PngDecoding*>(png
 
 void pngWarned(png_structp, png_const_charp) {}
 
+// The image data (IDAT bytes) among the length bytes read from d.at on.
+std::uint64_t imageDataIn(PngDecoding& d, std::size_t length) {
+    std::uint64_t data = 0;
+    for (std::size_t from = d.at, to = d.at + length; from < to;) {
+        if (from >= d.chunkEnd) {  // the next chunk's header: length, type
+            d.chunkAt = d.chunkEnd;
+            if (d.bytes.size() - d.chunkAt < 12) return data;
+            d.chunkEnd = d.chunkAt + 12 + bigEndian32(d.bytes.data() + d.chunkAt);
+            d.chunkIsData = std::memcmp(d.bytes.data() + d.chunkAt + 4, "IDAT", 4) == 0;
+        }
+        const std::size_t end = std::min(to, d.chunkEnd);
+        if (d.chunkIsData) {
+            const std::size_t dataFrom = std::max(from, d.chunkAt + 8), dataTo = std::min(end, d.chunkEnd - 4);
+            if (dataTo > dataFrom) data += dataTo - dataFrom;
+        }
+        from = end;
+    }
+    return data;
+}
+
 void pngRead(png_structp png, png_bytep data, std::size_t length) {
     PngDecoding& d = *static_cast<PngDecoding*>(png_get_io_ptr(png));
     if (d.bytes.size() - d.at < length) {
         d.truncated = true;
         png_error(png, "truncated");
     }
+    const std::uint64_t imageData = imageDataIn(d, length);
+    if (d.lastRow) {
+        d.dataAfterLastRow += imageData;
+        if (d.dataAfterLastRow > d.dataAllowedAfterLastRow) {
+            d.inflatesPast = true;
+            png_error(png, "the image data goes on past the image");
+        }
+    }
     std::memcpy(data, d.bytes.data() + d.at, length);
     d.at += length;
 }
 
-bool decodePngInto(PngDecoding& d, const ImageLimits& limits) {
+// Every chunk's length against the bytes left, before libpng reads one: a
+// few bytes can claim a 2 GiB text chunk, which libpng would allocate.
+bool chunksFit(std::span<const unsigned char> bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(bytes.data() + at);
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + std::size_t{length};
+    }
+    return true;  // ends without IEND: libpng says what is missing
+}
+
+// The ancillary chunks the decoding has no use for, skipped unread.
+constexpr png_byte unusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                    "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+
+bool decodePngInto(PngDecoding& d, const ImageLimits& limits, int side) {
     if (setjmp(png_jmpbuf(d.png)) != 0) return false;
     png_set_read_fn(d.png, &d, pngRead);
     // Our own limits are checked below; libpng's would answer first, in its words.
     png_set_user_limits(d.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, unusedChunks, static_cast<int>(sizeof unusedChunks / 5));
+    png_set_chunk_malloc_max(d.png, 1U << 20);
     png_read_info(d.png, d.info);
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
     d.refusal = sizeRefusal(width, height, limits);
     if (!d.refusal.empty()) return false;
+    d.size = cv::Size(static_cast<int>(width), static_cast<int>(height));
 
     const int type = png_get_color_type(d.png, d.info);
+    const int bits = png_get_bit_depth(d.png, d.info) * png_get_channels(d.png, d.info);
+    const bool interlaced = png_get_interlace_type(d.png, d.info) != PNG_INTERLACE_NONE;
     png_set_expand(d.png);  // palettes, low depths and tRNS to 8-bit RGB(A) or gray
     if (png_get_bit_depth(d.png, d.info) == 16) png_set_scale_16(d.png);
     if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(d.png);
     png_set_bgr(d.png);
-    png_set_interlace_handling(d.png);
     png_read_update_info(d.png, d.info);
     const int channels = png_get_channels(d.png, d.info);
     if (channels != 3 && channels != 4) png_error(d.png, "unexpected channel count");
 
-    d.pixels.create(static_cast<int>(height), static_cast<int>(width), CV_8UC(channels));
-    d.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) d.rows[y] = d.pixels.ptr(static_cast<int>(y));
-    png_read_image(d.png, d.rows.data());
-    png_read_end(d.png, nullptr);
+    // Blocks of by×by pixels averaged as rows arrive, one row of sums at a
+    // time; an interlaced image's passes add to every row, so it keeps them all.
+    // libpng's pass arithmetic, in its own (int) terms.
+    auto passRows = [&](int pass) { return static_cast<png_uint_32>(PNG_PASS_ROWS(static_cast<int>(height), pass)); };
+    auto passCols = [&](int pass) { return static_cast<png_uint_32>(PNG_PASS_COLS(static_cast<int>(width), pass)); };
+    const unsigned by = side > 0 ? std::max(1U, std::max(width, height) / static_cast<unsigned>(side)) : 1U;
+    const unsigned columns = (width + by - 1) / by;
+    const int outWidth = static_cast<int>(columns), outHeight = static_cast<int>((height + by - 1) / by);
+    d.pixels.create(outHeight, outWidth, CV_8UC3);
+    if (by > 1) d.sums.assign(std::size_t{3} * columns * (interlaced ? (height + by - 1) / by : 1U), 0);
+    d.row.resize(png_get_rowbytes(d.png, d.info));
+    d.bgrRow.resize(std::size_t{3} * width);
+    auto emit = [&](int outY, int rowsIn, std::uint32_t* sums) {
+        unsigned char* out = d.pixels.ptr(outY);
+        for (int x = 0; x < outWidth; ++x) {
+            const unsigned colsIn = std::min(by, width - static_cast<unsigned>(x) * by);
+            const std::uint32_t count = colsIn * static_cast<unsigned>(rowsIn);
+            for (int c = 0; c < 3; ++c, ++sums, ++out) *out = static_cast<unsigned char>((*sums + count / 2) / count);
+        }
+    };
+
+    const int passes = interlaced ? 7 : 1;
+    int lastPass = 0;
+    for (int pass = 0; pass < passes; ++pass)
+        if (!interlaced || (passRows(pass) > 0 && passCols(pass) > 0)) lastPass = pass;
+    for (int pass = 0; pass < passes; ++pass) {
+        const png_uint_32 rows = interlaced ? passRows(pass) : height;
+        const png_uint_32 cols = interlaced ? passCols(pass) : width;
+        if (rows == 0 || cols == 0) continue;
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            if (pass == lastPass && r + 1 == rows) {
+                d.lastRow = true;
+                d.dataAllowedAfterLastRow = (std::uint64_t{cols} * static_cast<unsigned>(bits) / 8 + 2) * 9 / 8 + (1U << 16);
+            }
+            png_read_row(d.png, d.row.data(), nullptr);
+            // Transparent parts over white, as a viewer shows them on a page.
+            const unsigned char* in = d.row.data();
+            unsigned char* bgr = d.bgrRow.data();
+            for (png_uint_32 i = 0; i < cols; ++i, in += channels, bgr += 3) {
+                const unsigned alpha = channels == 4 ? in[3] : 255U;
+                for (int c = 0; c < 3; ++c)
+                    bgr[c] = channels == 4 ? static_cast<unsigned char>((in[c] * alpha + 255U * (255U - alpha) + 127U) / 255U)
+                                           : in[c];
+            }
+            const auto y = static_cast<png_uint_32>(interlaced ? PNG_ROW_FROM_PASS_ROW(static_cast<int>(r), pass) : static_cast<int>(r));
+            for (png_uint_32 i = 0; i < cols; ++i) {
+                const auto x = static_cast<png_uint_32>(interlaced ? PNG_COL_FROM_PASS_COL(static_cast<int>(i), pass) : static_cast<int>(i));
+                const unsigned char* pixel = d.bgrRow.data() + std::size_t{3} * i;
+                if (by == 1) {
+                    std::memcpy(d.pixels.ptr(static_cast<int>(y)) + std::size_t{3} * x, pixel, 3);
+                    continue;
+                }
+                std::uint32_t* sum = d.sums.data() + std::size_t{3} * ((interlaced ? std::size_t{y / by} * columns : 0) + x / by);
+                sum[0] += pixel[0];
+                sum[1] += pixel[1];
+                sum[2] += pixel[2];
+            }
+            if (by > 1 && !interlaced && ((y + 1) % by == 0 || y + 1 == height)) {
+                emit(static_cast<int>(y / by), static_cast<int>(y % by + 1), d.sums.data());
+                std::fill(d.sums.begin(), d.sums.end(), 0);
+            }
+        }
+    }
+    if (by > 1 && interlaced)
+        for (int outY = 0; outY < outHeight; ++outY)
+            emit(outY, static_cast<int>(std::min(by, height - static_cast<unsigned>(outY) * by)),
+                 d.sums.data() + std::size_t{3} * columns * static_cast<unsigned>(outY));
+    // The rows are all in: what follows the image (more text, an inflating
+    // tail) is not read.
     return true;
 }
 
-Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits) {
+Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
     // The header is the first chunk: its size is refused before libpng sets
     // anything up.
     if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
-        auto u32 = [&](std::size_t at) {
-            return std::uint64_t{bytes[at]} << 24U | std::uint64_t{bytes[at + 1]} << 16U |
-                   std::uint64_t{bytes[at + 2]} << 8U | std::uint64_t{bytes[at + 3]};
-        };
-        const std::uint64_t width = u32(16), height = u32(20);
+        const std::uint64_t width = bigEndian32(bytes.data() + 16), height = bigEndian32(bytes.data() + 20);
         if (width > 0 && height > 0) {
             std::string tooLarge = sizeRefusal(width, height, limits);
             if (!tooLarge.empty()) return refused(tooLarge);
         }
     }
+    if (!chunksFit(bytes)) return refused("the PNG data is truncated (a chunk runs past the end of the file)");
     PngDecoding d;
     d.bytes = bytes;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);
     if (d.png) d.info = png_create_info_struct(d.png);
-    if (!d.png || !d.info) {
-        png_destroy_read_struct(&d.png, &d.info, nullptr);
-        return refused("out of memory");
-    }
-    const bool decoded = decodePngInto(d, limits);
-    png_destroy_read_struct(&d.png, &d.info, nullptr);
+    if (!d.png || !d.info) return refused("out of memory");
+    const bool decoded = decodePngInto(d, limits, side);
     if (!d.refusal.empty()) return refused(d.refusal);
+    if (d.inflatesPast) return refused("corrupt PNG data (the image data inflates past the image)");
     if (d.truncated) return refused("the PNG data is truncated");
     if (!decoded) return refused("corrupt PNG data (" + d.message + ")");
-    if (d.pixels.channels() == 3) return {d.pixels, {}};
-
-    // Transparent parts over white, as a viewer shows them on a page.
-    cv::Mat bgr(d.pixels.rows, d.pixels.cols, CV_8UC3);
-    for (int y = 0; y < bgr.rows; ++y) {
-        const unsigned char* in = d.pixels.ptr(y);
-        unsigned char* out = bgr.ptr(y);
-        for (int x = 0; x < bgr.cols; ++x, in += 4, out += 3) {
-            const unsigned alpha = in[3];
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<unsigned char>((in[c] * alpha + 255U * (255U - alpha) + 127U) / 255U);
-        }
-    }
-    return {bgr, {}};
+    return {d.pixels, {}, d.size};
 }
 
 void pngWrite(png_structp png, png_bytep data, std::size_t length) {
@@ -352,56 +524,75 @@ bool encodable(const cv::Mat& image) {
 
 }  // namespace
 
-Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits) {
+Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
     if (bytes.empty()) return refused("the file is empty");
     static constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJpeg(bytes, limits);
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return decodePng(bytes, limits);
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJpeg(bytes, limits, side);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return decodePng(bytes, limits, side);
     return refused("not a JPEG or PNG file");
 }
 
-Image readImageFile(const std::string& path, const ImageLimits& limits) {
-    auto cannot = [](std::string why) { return Image{cv::Mat(), "cannot read the file: " + std::move(why)}; };
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
+FileBytes readFile(const std::string& path, const ImageLimits& limits) {
+    auto cannot = [](std::string why) { return FileBytes{{}, "cannot read the file: " + std::move(why)}; };
+    auto failed = [&](int error) {
         if (error == ENOENT) return cannot("no such file");
         if (error == EACCES) return cannot("permission denied");
         return cannot(std::strerror(error));
-    }
-    std::vector<unsigned char> bytes;
+    };
+    // Looked at before it is opened: opening a FIFO waits for a writer, and
+    // opening a device may do something.
     struct stat status {};
-    std::string why;
+    if (stat(path.c_str(), &status) != 0) return failed(errno);
+    if (S_ISDIR(status.st_mode)) return cannot("it is a folder");
+    if (!S_ISREG(status.st_mode)) return cannot("not a regular file");
+    // Never waits, should the name have become a FIFO meanwhile.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return failed(errno);
+    const std::string tooLarge = "larger than " + std::to_string(limits.maxFileBytes >> 20) + " MiB";
+    FileBytes file;
     if (fstat(fd, &status) != 0) {
-        why = std::strerror(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        why = "it is a folder";
+        file = failed(errno);
     } else if (!S_ISREG(status.st_mode)) {
-        why = "not a regular file";
+        file = cannot("not a regular file");
+    } else if (static_cast<std::uint64_t>(status.st_size) > limits.maxFileBytes) {
+        file = cannot(tooLarge);
     } else {
-        // A JPEG or PNG of the largest image allowed is far smaller than this.
-        constexpr off_t largest = off_t{1} << 30;
-        if (status.st_size > largest) {
-            why = "larger than 1 GiB";
-        } else {
-            bytes.resize(static_cast<std::size_t>(status.st_size));
-            std::size_t got = 0;
-            while (got < bytes.size()) {
-                const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) {
-                    why = std::strerror(errno);
-                    break;
-                }
-                if (n == 0) break;
-                got += static_cast<std::size_t>(n);
+        // Read to its end, whatever its size said: a file that grows, or one
+        // of /proc's, which say 0.
+        std::vector<unsigned char>& bytes = file.bytes;
+        bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+        std::size_t got = 0;
+        while (true) {
+            if (got == bytes.size()) {
+                if (got > limits.maxFileBytes) break;
+                bytes.resize(std::min<std::uint64_t>(limits.maxFileBytes + 1, std::uint64_t{got} * 2 + 4096));
             }
-            bytes.resize(got);
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                file = failed(errno);
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (file.reason.empty()) {
+            if (got > limits.maxFileBytes) {
+                file = cannot(tooLarge);
+            } else {
+                bytes.resize(got);
+                bytes.shrink_to_fit();
+            }
         }
     }
     close(fd);
-    if (!why.empty()) return cannot(why);
-    return decodeImage(bytes, limits);
+    return file;
+}
+
+Image readImageFile(const std::string& path, const ImageLimits& limits, int side) {
+    const FileBytes file = readFile(path, limits);
+    if (!file.reason.empty()) return {cv::Mat(), file.reason, {}};
+    return decodeImage(file.bytes, limits, side);
 }
 
 std::vector<unsigned char> encodePng(const cv::Mat& image) {
@@ -443,6 +634,38 @@ bool writeFile(const std::string& path, std::span<const unsigned char> bytes) {
         return false;
     }
     return true;
+}
+
+bool replaceFile(const std::string& path, std::span<const unsigned char> bytes) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A hidden name beside it, so that a half-written file is never taken
+    // for the picture.
+    std::string aside = dir + "." + name.substr(0, 200) + ".XXXXXX";
+    const int fd = mkstemp(aside.data());
+    if (fd < 0) return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    // Readable as any new file would be: mkstemp makes it the owner's only.
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool done = written == bytes.size() && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && done) {
+        done = false;
+        error = errno;
+    }
+    if (done && rename(aside.c_str(), path.c_str()) == 0) return true;
+    if (done) error = errno;
+    unlink(aside.c_str());
+    errno = error == 0 ? EIO : error;
+    return false;
 }
 
 }  // namespace ringcode::photo

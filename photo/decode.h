@@ -15,20 +15,38 @@ namespace ringcode::photo {
 struct ImageLimits {
     std::uint64_t maxPixels = 100'000'000;
     std::uint32_t maxSide = 30'000;
+    // More than a photo's file needs; the whole file is held while it is read.
+    std::uint64_t maxFileBytes = std::uint64_t{64} << 20;
+    // A progressive JPEG keeps every coefficient while its scans arrive: about
+    // 3 bytes a pixel, 6 without chroma subsampling.
+    std::uint64_t maxJpegMemory = std::uint64_t{128} << 20;
+    // Encoders write about 10; each scan costs a pass over the whole image.
+    int maxJpegScans = 64;
 };
 
 struct Image {
     cv::Mat bgr;         // 8-bit, three channels, upright; empty when refused
     std::string reason;  // why not, e.g. "the JPEG data is truncated"
+    cv::Size size;       // the image's own size, upright: bgr may be smaller
 };
 
 // A JPEG (EXIF orientation applied) or a PNG (any depth and colour type;
-// transparency over white) as 8-bit BGR.
-Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits = {});
+// transparency over white) as 8-bit BGR. With a side, decoded no larger than
+// needed for a longer side of at least that many pixels: a JPEG at 1/2, 1/4
+// or 1/8 of its size in the DCT, a PNG averaged over blocks of whole pixels
+// as its rows are read; 0 decodes every pixel.
+Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits = {}, int side = 0);
 
-// The same from a file; a missing file, a folder, an empty or unreadable one
-// are refused by name.
-Image readImageFile(const std::string& path, const ImageLimits& limits = {});
+// A file's bytes, or why they cannot be read: a missing file, a folder, a
+// FIFO or device, one larger than the limit.
+struct FileBytes {
+    std::vector<unsigned char> bytes;
+    std::string reason;  // "cannot read the file: ..."
+};
+FileBytes readFile(const std::string& path, const ImageLimits& limits = {});
+
+// readFile, then decodeImage.
+Image readImageFile(const std::string& path, const ImageLimits& limits = {}, int side = 0);
 
 // 8-bit BGR (or gray) images encoded; empty when the image cannot be.
 std::vector<unsigned char> encodePng(const cv::Mat& bgr);
@@ -36,5 +54,10 @@ std::vector<unsigned char> encodeJpeg(const cv::Mat& bgr, int quality = 90);
 
 // Writes the bytes to a file; false with errno set when it cannot.
 bool writeFile(const std::string& path, std::span<const unsigned char> bytes);
+
+// Writes the bytes beside the file's name, then renames them over it: the
+// name is replaced whole or not at all, and a file it was a link to (another
+// name of an input) is never changed. False with errno set when it cannot.
+bool replaceFile(const std::string& path, std::span<const unsigned char> bytes);
 
 }  // namespace ringcode::photo

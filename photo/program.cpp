@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,14 @@ namespace fs = std::filesystem;
 
 // Smaller than this on a side, a photo cannot show a part's rings.
 constexpr int smallestSide = 32;
+
+// Longer than this many times its width, an image is a strip, not a photo:
+// scaled for the reader, its width would be a pixel or none.
+constexpr int narrowest = 40;
+
+// The reader looks at a photo no larger than this on its longer side (the
+// reader's own work size): decoded no larger than that needs.
+constexpr int readerSide = 800;
 
 struct Record {
     std::string_view input;
@@ -65,14 +75,21 @@ void jsonPoint(cli::JsonLine& line, const photo::Point& p) {
     line.beginArray().number(p.x, 1).number(p.y, 1).endArray();
 }
 
+// A name or a reason as one field of one line: a line break (a name may
+// hold one; OpenCV's messages do) would split the record, a tab the TSV
+// fields.
+void appendOneLine(std::string& out, std::string_view text, bool tabsToo) {
+    for (const char ch : text) out += ch == '\n' || ch == '\r' || (tabsToo && ch == '\t') ? ' ' : ch;
+}
+
 void printRecord(std::string& out, Format format, const Record& r) {
     const photo::Candidate& best = r.reading.best;
     switch (format) {
     case Format::text:
-        out += r.input;
+        appendOneLine(out, r.input, false);
         if (!r.error.empty()) {
             out += ": cannot tell: ";
-            out += r.error;
+            appendOneLine(out, r.error, false);
         } else {
             out += ": ";
             appendRings(out, best.rings);
@@ -84,7 +101,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
         out += '\n';
         return;
     case Format::tsv:
-        out += r.input;
+        appendOneLine(out, r.input, true);
         out += '\t';
         if (r.error.empty()) {
             appendRings(out, best.rings);
@@ -97,8 +114,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
             out += '\t';
         } else {
             out += "\t\t\t\t";
-            // A tab or a line break in the reason would split the record.
-            for (const char ch : r.error) out += ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch;
+            appendOneLine(out, r.error, true);
         }
         out += '\n';
         return;
@@ -181,24 +197,46 @@ std::string caption(const Record& r) {
     return text;
 }
 
+// The reading in other pixels: the decoded image's to the photo's own, or
+// the photo's to a picture's.
+photo::Reading scaled(photo::Reading reading, double sx, double sy) {
+    auto move = [&](photo::Point& p) {
+        p.x *= sx;
+        p.y *= sy;
+    };
+    move(reading.body.centre);
+    reading.body.length *= (sx + sy) / 2;
+    reading.body.width *= (sx + sy) / 2;
+    for (photo::Point& p : reading.ringCentres) move(p);
+    return reading;
+}
+
 Record readOne(std::string_view input, const photo::Image& image, photo::Reader& reader) {
     Record r{input, {}, {}, {}, {}};
     if (!image.reason.empty()) {
         r.error = image.reason;
         return r;
     }
-    if (image.bgr.cols < smallestSide || image.bgr.rows < smallestSide) {
-        r.error = "the image is too small (" + std::to_string(image.bgr.cols) + "\u00D7" +
-                  std::to_string(image.bgr.rows) + " pixels, under " + std::to_string(smallestSide) +
-                  " on a side)";
+    const cv::Size size = image.size;
+    const std::string pixels = std::to_string(size.width) + "\u00D7" + std::to_string(size.height) + " pixels";
+    if (size.width < smallestSide || size.height < smallestSide) {
+        r.error = "the image is too small (" + pixels + ", under " + std::to_string(smallestSide) + " on a side)";
+        return r;
+    }
+    if (std::max(size.width, size.height) > narrowest * std::min(size.width, size.height)) {
+        r.error = "the image is too narrow (" + pixels + ", over " + std::to_string(narrowest) + " times as long as wide)";
         return r;
     }
     try {
         r.reading = reader.read(image.bgr);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         r.reading = {};
         r.reading.reason = std::string("the reader failed: ") + e.what();
     }
+    r.reading = scaled(std::move(r.reading), static_cast<double>(size.width) / image.bgr.cols,
+                       static_cast<double>(size.height) / image.bgr.rows);
     if (!r.reading.read()) {
         r.error = r.reading.reason.empty() ? "rings unclear" : r.reading.reason;
         return r;
@@ -238,69 +276,140 @@ fs::path resolved(const fs::path& path) {
     return error ? absolute : canonical;
 }
 
-// An image to read, or the line of standard input that named none.
-struct Input {
-    std::string path;
-    std::string refusal;
-};
-
-int readPhotos(Context& c, const cli::PhotoRequest& request) {
-    std::vector<Input> inputs;
-    if (request.images.size() == 1 && request.images.front() == "-") {
-        cli::LineReader lines(c.streams.in);
-        while (const std::optional<cli::LineReader::Line> line = lines.next())
-            inputs.push_back(line->tooLong ? Input{{}, cli::tooLongText(line->number)} : Input{std::string(line->text), {}});
-    } else {
-        for (const std::string& image : request.images) inputs.push_back({image, {}});
+// "--annotate: the picture of 'a/x.jpg' would overwrite the input 'b/x.png'",
+// or empty: the picture's name against every input named so far.
+class Inputs {
+public:
+    void add(const std::string& path) { named_.emplace(resolved(path), path); }
+    std::string overwritten(const std::string& dir, const std::string& image) const {
+        const auto same = named_.find(resolved(annotationPath(dir, image)));
+        if (same == named_.end()) return {};
+        return "--annotate: the picture of '" + image + "' would overwrite the input '" + same->second + "'";
     }
 
+private:
+    std::map<fs::path, std::string> named_;
+};
+
+// One image read and answered, its record out before the next is started,
+// then its picture drawn; whatever fails (memory included) is that image's.
+int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& reader, const std::string& path) {
+    const photo::ImageLimits limits;
+    Record record{path, {}, {}, {}, {}};
+    photo::FileBytes file;
+    photo::Image image;
+    try {
+        file = photo::readFile(path, limits);
+        image = file.reason.empty() ? photo::decodeImage(file.bytes, limits, readerSide) : photo::Image{{}, file.reason, {}};
+        if (request.annotate.empty()) file = {};
+        record = readOne(path, image, reader);
+    } catch (const std::bad_alloc&) {
+        record = Record{path, {}, {}, {}, "out of memory"};
+    } catch (const std::exception& e) {
+        record = Record{path, {}, {}, {}, std::string("the reader failed: ") + e.what()};
+    }
+    printRecord(c.out.text(), c.format, record);
+    c.out.flush();
+    std::fflush(c.streams.out);
+    int status = record.error.empty() ? cli::ok : cli::refused;
+    if (request.annotate.empty() || image.bgr.empty()) return status;
+
+    const fs::path output = annotationPath(request.annotate, path);
+    std::string why;
+    try {
+        // The reader's image when it holds every pixel the picture can show.
+        cv::Mat picture = image.bgr;
+        if (image.bgr.size() != image.size && std::max(image.bgr.cols, image.bgr.rows) < photo::annotatedSide) {
+            image.bgr.release();
+            picture = photo::decodeImage(file.bytes, limits, photo::annotatedSide).bgr;
+        }
+        file = {};
+        if (picture.empty()) throw std::bad_alloc();
+        const photo::Reading drawn = scaled(record.reading, static_cast<double>(picture.cols) / image.size.width,
+                                            static_cast<double>(picture.rows) / image.size.height);
+        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(picture, drawn, caption(record)));
+        if (png.empty()) throw std::bad_alloc();
+        if (!photo::replaceFile(output, png)) why = std::strerror(errno);
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
+        c.err.text() += "ringcode: cannot write " + output.string() + ": " + why + "\n";
+        c.err.flush();
+        std::fflush(c.streams.err);
+        status = cli::refused;
+    }
+    return status;
+}
+
+int readPhotos(Context& c, const cli::PhotoRequest& request) {
     if (!request.annotate.empty()) {
+        // Every check without exceptions: a name too long, a loop of links or
+        // a folder that cannot be searched is a folder that cannot be made.
         std::error_code error;
         fs::create_directories(request.annotate, error);
-        if (!fs::is_directory(request.annotate))
+        std::error_code checked;
+        if (!fs::is_directory(request.annotate, checked)) {
+            if (!error) error = checked;
             return cli::usageError(c, "--annotate: cannot make the folder '" + request.annotate + "'" +
                                           (error ? ": " + error.message() : ""));
+        }
         if (access(request.annotate.c_str(), W_OK | X_OK) != 0)
             return cli::usageError(c, "--annotate: cannot write into '" + request.annotate + "'");
-        std::map<fs::path, const std::string*> named;
-        for (const Input& input : inputs)
-            if (input.refusal.empty()) named.emplace(resolved(input.path), &input.path);
-        for (const Input& input : inputs) {
-            if (!input.refusal.empty()) continue;
-            const auto same = named.find(resolved(annotationPath(request.annotate, input.path)));
-            if (same != named.end())
-                return cli::usageError(c, "--annotate: the picture of '" + input.path +
-                                              "' would overwrite the input '" + *same->second + "'");
-        }
     }
 
     photo::ReadOptions options;
     options.rings = request.rings;
     photo::Reader reader(options);
+    Inputs inputs;
     int status = cli::ok;
-    for (const Input& input : inputs) {
-        if (!input.refusal.empty()) {
-            printRecord(c.out.text(), c.format, Record{input.path, {}, {}, {}, input.refusal});
-            c.out.lineDone();
-            status = cli::refused;
+    auto refuse = [&](std::string reason) {
+        printRecord(c.out.text(), c.format, Record{{}, {}, {}, {}, std::move(reason)});
+        c.out.flush();
+        std::fflush(c.streams.out);
+        status = cli::refused;
+    };
+
+    if (request.images.size() != 1 || request.images.front() != "-") {
+        if (!request.annotate.empty()) {
+            for (const std::string& image : request.images) inputs.add(image);
+            for (const std::string& image : request.images) {
+                const std::string overwrites = inputs.overwritten(request.annotate, image);
+                if (!overwrites.empty()) return cli::usageError(c, overwrites);
+            }
+        }
+        for (const std::string& image : request.images)
+            status = std::max(status, answerImage(c, request, reader, image));
+        return status;
+    }
+
+    // One path a line, each answered as soon as it is read: the paths may
+    // come as the photos are taken. A picture is checked against every input
+    // named so far, its own included.
+    cli::LineReader lines(c.streams.in);
+    while (const std::optional<cli::LineReader::Line> line = lines.next()) {
+        if (line->tooLong) {
+            refuse(cli::tooLongText(line->number));
             continue;
         }
-        const std::string& path = input.path;
-        const photo::Image image = photo::readImageFile(path);
-        const Record record = readOne(path, image, reader);
-        printRecord(c.out.text(), c.format, record);
-        c.out.lineDone();
-        if (!record.error.empty()) status = cli::refused;
-        if (request.annotate.empty() || image.bgr.empty()) continue;
-
-        const fs::path output = annotationPath(request.annotate, path);
-        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, record.reading, caption(record)));
-        if (png.empty() || !photo::writeFile(output, png)) {
-            c.err.text() += "ringcode: cannot write " + output.string() + ": " + std::strerror(errno) + "\n";
-            c.err.flush();
-            status = cli::refused;
+        if (line->text.find('\0') != std::string_view::npos) {
+            refuse("line " + std::to_string(line->number) + " holds a NUL byte, which no path can");
+            continue;
         }
+        const std::string path(line->text);
+        if (!request.annotate.empty()) {
+            inputs.add(path);
+            const std::string overwrites = inputs.overwritten(request.annotate, path);
+            if (!overwrites.empty()) {
+                refuse(overwrites);
+                continue;
+            }
+        }
+        status = std::max(status, answerImage(c, request, reader, path));
     }
+    if (lines.failed()) return std::max(status, cli::failure(c, "cannot read standard input"));
     return status;
 }
 
