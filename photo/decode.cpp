@@ -581,7 +581,6 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
                 file = cannot(tooLarge);
             } else {
                 bytes.resize(got);
-                bytes.shrink_to_fit();
             }
         }
     }

@@ -295,13 +295,13 @@ private:
 // then its picture drawn; whatever fails (memory included) is that image's.
 int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& reader, const std::string& path) {
     const photo::ImageLimits limits;
+    // Decoded once, at the size the picture needs when one is drawn: a
+    // second decoding would double the time a large file takes.
+    const int side = request.annotate.empty() ? readerSide : photo::annotatedSide;
     Record record{path, {}, {}, {}, {}};
-    photo::FileBytes file;
     photo::Image image;
     try {
-        file = photo::readFile(path, limits);
-        image = file.reason.empty() ? photo::decodeImage(file.bytes, limits, readerSide) : photo::Image{{}, file.reason, {}};
-        if (request.annotate.empty()) file = {};
+        image = photo::readImageFile(path, limits, side);
         record = readOne(path, image, reader);
     } catch (const std::bad_alloc&) {
         record = Record{path, {}, {}, {}, "out of memory"};
@@ -317,17 +317,9 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     const fs::path output = annotationPath(request.annotate, path);
     std::string why;
     try {
-        // The reader's image when it holds every pixel the picture can show.
-        cv::Mat picture = image.bgr;
-        if (image.bgr.size() != image.size && std::max(image.bgr.cols, image.bgr.rows) < photo::annotatedSide) {
-            image.bgr.release();
-            picture = photo::decodeImage(file.bytes, limits, photo::annotatedSide).bgr;
-        }
-        file = {};
-        if (picture.empty()) throw std::bad_alloc();
-        const photo::Reading drawn = scaled(record.reading, static_cast<double>(picture.cols) / image.size.width,
-                                            static_cast<double>(picture.rows) / image.size.height);
-        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(picture, drawn, caption(record)));
+        const photo::Reading drawn = scaled(record.reading, static_cast<double>(image.bgr.cols) / image.size.width,
+                                            static_cast<double>(image.bgr.rows) / image.size.height);
+        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, drawn, caption(record)));
         if (png.empty()) throw std::bad_alloc();
         if (!photo::replaceFile(output, png)) why = std::strerror(errno);
     } catch (const std::bad_alloc&) {
@@ -365,8 +357,8 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     photo::Reader reader(options);
     Inputs inputs;
     int status = cli::ok;
-    auto refuse = [&](std::string reason) {
-        printRecord(c.out.text(), c.format, Record{{}, {}, {}, {}, std::move(reason)});
+    auto refuse = [&](std::string_view input, std::string reason) {
+        printRecord(c.out.text(), c.format, Record{input, {}, {}, {}, std::move(reason)});
         c.out.flush();
         std::fflush(c.streams.out);
         status = cli::refused;
@@ -391,11 +383,11 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     cli::LineReader lines(c.streams.in);
     while (const std::optional<cli::LineReader::Line> line = lines.next()) {
         if (line->tooLong) {
-            refuse(cli::tooLongText(line->number));
+            refuse({}, cli::tooLongText(line->number));
             continue;
         }
         if (line->text.find('\0') != std::string_view::npos) {
-            refuse("line " + std::to_string(line->number) + " holds a NUL byte, which no path can");
+            refuse({}, "line " + std::to_string(line->number) + " holds a NUL byte, which no path can");
             continue;
         }
         const std::string path(line->text);
@@ -403,7 +395,7 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
             inputs.add(path);
             const std::string overwrites = inputs.overwritten(request.annotate, path);
             if (!overwrites.empty()) {
-                refuse(overwrites);
+                refuse(path, overwrites);
                 continue;
             }
         }

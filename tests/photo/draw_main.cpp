@@ -3,9 +3,13 @@
 //     photo_drawing FILE.jpg|FILE.png [COLOUR...]   (yellow violet red gold)
 // or the fuzzer's seeds, small images in the forms the decoders take:
 //     photo_drawing --seeds DIR
+// or the costliest files within the limits, for bench/photo/worst.sh:
+//     photo_drawing --worst DIR
 #include "photo/decode.h"
 #include "tests/photo/drawing.h"
 #include "tests/photo/files.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <cstdio>
 #include <string>
@@ -40,6 +44,60 @@ int seeds(const std::string& dir) {
     return ok ? 0 : 1;
 }
 
+// Random pixels, which compress worst, in the largest size a codec takes
+// within a file of at most 64 MiB.
+cv::Mat noise(int width, int height) {
+    cv::Mat image(height, width, CV_8UC3);
+    cv::RNG(1).fill(image, cv::RNG::UNIFORM, 0, 256);
+    return image;
+}
+
+// 8 or 16 bits, RGBA, every sample zero: the most image data a few bytes give.
+std::vector<unsigned char> zeroPng(std::uint32_t width, std::uint32_t height, int bits, bool interlaced) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header(13, 0);
+    testing::putBigEndian(header, 0, width, 4);
+    testing::putBigEndian(header, 4, height, 4);
+    header[8] = static_cast<unsigned char>(bits);
+    header[9] = 6;
+    header[12] = interlaced ? 1 : 0;
+    testing::appendChunk(png, "IHDR", header);
+    const std::uint64_t row = std::uint64_t{width} * 4 * static_cast<unsigned>(bits) / 8;
+    std::uint64_t size = std::uint64_t{height} * (1 + row);
+    // Adam7's passes each start their rows with a filter byte: a few more.
+    if (interlaced) size += std::uint64_t{height} * 2 + 64;
+    testing::appendChunk(png, "IDAT", testing::deflatedZeros(size));
+    testing::appendChunk(png, "IEND", {});
+    return png;
+}
+
+int worst(const std::string& dir) {
+    const cv::Mat photo = testing::draw(testing::Scene{{Band::yellow, Band::violet, Band::red, Band::gold}}).bgr;
+    const std::vector<unsigned char> good = encodeJpeg(photo, 90);
+    // 100 megapixels; noise at quality 50 stays under 64 MiB.
+    const cv::Mat largest = noise(10000, 10000);
+    std::vector<unsigned char> bomb = testing::pngStart(1000, 1000);
+    testing::appendChunk(bomb, "IDAT", testing::deflatedZeros(std::uint64_t{1} << 35));
+    testing::appendChunk(bomb, "IEND", {});
+    // A progressive JPEG as large as its coefficients fit in 128 MiB (4:2:0).
+    const std::vector<unsigned char> progressive = testing::jpegOf(noise(6400, 6400), true);
+    cv::Mat smooth;
+    cv::resize(photo, smooth, {10000, 10000}, 0, 0, cv::INTER_LINEAR);
+    std::vector<unsigned char> padded = good;
+    padded.resize((std::size_t{64} << 20) - 1, 0);
+    bool ok = write(dir + "/baseline.jpg", encodeJpeg(largest, 50)) &&
+              write(dir + "/rotated.jpg", testing::withExifOrientation(encodeJpeg(largest, 50), 6)) &&
+              write(dir + "/cmyk.jpg", testing::withExifOrientation(testing::jpegOf(smooth, false, true), 8)) &&
+              write(dir + "/progressive.jpg", progressive) &&
+              write(dir + "/scans.jpg", testing::withScansRepeated(testing::jpegOf(cv::Mat(6400, 6400, CV_8UC3, cv::Scalar(90, 120, 150)), true), 300)) &&
+              write(dir + "/png8.png", zeroPng(10000, 10000, 8, false)) &&
+              write(dir + "/png16.png", zeroPng(30000, 3333, 16, false)) &&
+              write(dir + "/interlaced.png", zeroPng(10000, 10000, 16, true)) &&
+              write(dir + "/bomb.png", bomb) && write(dir + "/trailing.jpg", padded) &&
+              write(dir + "/photo.jpg", good);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +106,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (std::string(argv[1]) == "--seeds") return argc == 3 ? seeds(argv[2]) : 2;
+    if (std::string(argv[1]) == "--worst") return argc == 3 ? worst(argv[2]) : 2;
     testing::Scene scene;
     scene.angle = 24;
     for (int i = 2; i < argc; ++i) {

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+// libjpeg's headers need stdio's FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,16 +39,20 @@ inline void putBigEndian(std::vector<unsigned char>& bytes, std::size_t at, std:
         bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * (size - 1 - i)));
 }
 
-// The JPEG with its frame header (SOF0, FF C0: length, precision, height,
-// width) declaring another size.
+// Where a JPEG's frame header (SOF0 to SOF3: FF C0 to FF C3, then length,
+// precision, height, width) begins; 0 when there is none.
+inline std::size_t jpegFrame(const std::vector<unsigned char>& jpeg) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC3) return i;
+    return 0;
+}
+
+// The JPEG with its frame header declaring another size.
 inline std::vector<unsigned char> withJpegSize(std::vector<unsigned char> jpeg, std::uint32_t width,
                                                std::uint32_t height) {
-    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            putBigEndian(jpeg, i + 5, height, 2);
-            putBigEndian(jpeg, i + 7, width, 2);
-            break;
-        }
+    if (const std::size_t i = jpegFrame(jpeg); i != 0) {
+        putBigEndian(jpeg, i + 5, height, 2);
+        putBigEndian(jpeg, i + 7, width, 2);
     }
     return jpeg;
 }
@@ -72,6 +81,132 @@ inline std::vector<unsigned char> withExifOrientation(const std::vector<unsigned
     putBigEndian(app1, 2, static_cast<std::uint32_t>(app1.size() - 2), 2);
     std::vector<unsigned char> out = jpeg;
     out.insert(out.begin() + 2, app1.begin(), app1.end());
+    return out;
+}
+
+// A JPEG as libjpeg writes it: progressive (its own ten scans) or not, and
+// CMYK (inks straight from B, G, R and their mean, with Adobe's marker) or
+// YCbCr.
+inline std::vector<unsigned char> jpegOf(const cv::Mat& bgr, bool progressive, bool cmyk = false) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(bgr.cols);
+    info.image_height = static_cast<JDIMENSION>(bgr.rows);
+    info.input_components = cmyk ? 4 : 3;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(bgr.cols) * 4);
+    while (info.next_scanline < info.image_height) {
+        const unsigned char* in = bgr.ptr(static_cast<int>(info.next_scanline));
+        JSAMPROW out = row.data();
+        if (cmyk) {
+            for (int x = 0; x < bgr.cols; ++x) {
+                unsigned char* ink = row.data() + 4 * x;
+                ink[0] = in[3 * x + 2];
+                ink[1] = in[3 * x + 1];
+                ink[2] = in[3 * x];
+                ink[3] = static_cast<unsigned char>((in[3 * x] + in[3 * x + 1] + in[3 * x + 2]) / 3);
+            }
+        } else {
+            out = const_cast<JSAMPROW>(in);
+        }
+        jpeg_write_scanlines(&info, &out, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// The JPEG with its first scan (its SOS segment and the entropy-coded data
+// up to the next marker) written again `extra` more times.
+inline std::vector<unsigned char> withScansRepeated(const std::vector<unsigned char>& jpeg, std::size_t extra) {
+    std::size_t from = 0;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            from = i;
+            break;
+        }
+    std::size_t to = from + 2;
+    while (to + 1 < jpeg.size() &&
+           !(jpeg[to] == 0xFF && jpeg[to + 1] != 0 && !(jpeg[to + 1] >= 0xD0 && jpeg[to + 1] <= 0xD7)))
+        ++to;
+    std::vector<unsigned char> out(jpeg.begin(), jpeg.begin() + static_cast<long>(to));
+    for (std::size_t n = 0; n < extra; ++n) out.insert(out.end(), jpeg.begin() + static_cast<long>(from), jpeg.begin() + static_cast<long>(to));
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(to), jpeg.end());
+    return out;
+}
+
+// A PNG put together chunk by chunk, as a damaged or hostile one can be.
+inline void appendChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data,
+                        std::uint32_t declaredLength) {
+    const std::size_t at = png.size();
+    png.resize(at + 8);
+    putBigEndian(png, at, declaredLength, 4);
+    png.insert(png.end(), data.begin(), data.end());
+    std::memcpy(png.data() + at + 4, type, 4);
+    const uLong crc = crc32(crc32(0, nullptr, 0), png.data() + at + 4, static_cast<uInt>(4 + data.size()));
+    png.resize(png.size() + 4);
+    putBigEndian(png, png.size() - 4, static_cast<std::uint32_t>(crc), 4);
+}
+
+inline void appendChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data) {
+    appendChunk(png, type, data, static_cast<std::uint32_t>(data.size()));
+}
+
+// 8-bit RGB of the given size: its signature and header, then `idat` as its
+// image data and an end.
+inline std::vector<unsigned char> pngStart(std::uint32_t width, std::uint32_t height) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header(13, 0);
+    putBigEndian(header, 0, width, 4);
+    putBigEndian(header, 4, height, 4);
+    header[8] = 8;  // bits
+    header[9] = 2;  // RGB
+    appendChunk(png, "IHDR", header);
+    return png;
+}
+
+// Zero bytes as a raw deflate stream, flushed (a whole block, nothing
+// referred to before it) or finished.
+inline std::vector<unsigned char> rawDeflatedZeros(std::size_t size, int flush) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    const std::vector<unsigned char> zeros(size + 1, 0);
+    std::vector<unsigned char> out(deflateBound(&z, static_cast<uLong>(size)) + 64);
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// `size` zero bytes as a zlib stream: rows of zeros (filter byte and pixels
+// alike) and, past the image, as many more as a bomb wants. Made from one
+// flushed megabyte said again, so that gigabytes cost nothing to make.
+inline std::vector<unsigned char> deflatedZeros(std::uint64_t size) {
+    constexpr std::size_t piece = 1 << 20;
+    const std::vector<unsigned char> megabyte = rawDeflatedZeros(piece, Z_FULL_FLUSH);
+    std::vector<unsigned char> out = {0x78, 0xDA};
+    for (std::uint64_t n = 0; n < size / piece; ++n) out.insert(out.end(), megabyte.begin(), megabyte.end());
+    const std::vector<unsigned char> rest = rawDeflatedZeros(static_cast<std::size_t>(size % piece), Z_FINISH);
+    out.insert(out.end(), rest.begin(), rest.end());
+    // Adler-32 of zeros: the sum stays 1, the sum of sums counts the bytes.
+    const std::uint32_t adler = static_cast<std::uint32_t>(size % 65521) << 16U | 1U;
+    out.resize(out.size() + 4);
+    putBigEndian(out, out.size() - 4, adler, 4);
     return out;
 }
 
