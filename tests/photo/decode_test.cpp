@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +133,80 @@ TEST(PhotoDecode, DamagedAndOversizedFilesRefusedWithTheirReason) {
         const Image image = decodeImage(row.bytes);
         EXPECT_TRUE(image.bgr.empty());
         EXPECT_EQ(image.reason.rfind(row.reason, 0), 0U) << image.reason;
+    }
+}
+
+// Asked for a longer side of at least `side` pixels, a JPEG comes at the
+// smallest of 1, 1/2, 1/4 and 1/8 of its size (rounded up) that gives it,
+// turned upright, with its own size beside.
+TEST(PhotoDecode, JpegDecodedNoLargerThanNeeded) {
+    cv::Mat stored(300, 400, CV_8UC3);
+    cv::RNG(3).fill(stored, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(stored, stored, {0, 0}, 6);
+    const std::vector<unsigned char> jpeg = encodeJpeg(stored, 95);
+    struct Row {
+        int side;
+        int orientation;
+        cv::Size decoded, size;
+    };
+    const Row rows[] = {
+        {0, 1, {400, 300}, {400, 300}},   {400, 1, {400, 300}, {400, 300}}, {399, 1, {400, 300}, {400, 300}},
+        {200, 1, {200, 150}, {400, 300}}, {101, 1, {200, 150}, {400, 300}}, {100, 1, {100, 75}, {400, 300}},
+        {50, 1, {50, 38}, {400, 300}},    {1, 1, {50, 38}, {400, 300}},     {100, 6, {75, 100}, {300, 400}},
+        {100, 8, {75, 100}, {300, 400}},
+    };
+    const Image full = decodeImage(jpeg);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "side " << row.side << ", orientation " << row.orientation);
+        const Image image = decodeImage(withExifOrientation(jpeg, row.orientation), {}, row.side);
+        ASSERT_EQ(image.reason, "");
+        EXPECT_EQ(image.bgr.size(), row.decoded);
+        EXPECT_EQ(image.size, row.size);
+        if (row.orientation != 1 || row.decoded.width * 2 > 400 || 400 % row.decoded.width != 0) continue;
+        // The DCT's reduction is a block's mean, as near as the codec keeps it.
+        cv::Mat averaged;
+        cv::resize(full.bgr, averaged, row.decoded, 0, 0, cv::INTER_AREA);
+        EXPECT_LE(cv::norm(image.bgr, averaged, cv::NORM_INF), 6);
+    }
+}
+
+// A PNG asked for at least `side` pixels comes averaged over blocks of the
+// largest whole number of pixels that gives it, the last row and column of
+// blocks over what is left; interlaced or not, transparent or not.
+TEST(PhotoDecode, PngAveragedAsItsRowsArrive) {
+    constexpr int width = 401, height = 301;
+    cv::RNG random(5);
+    PngForm form{"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, width, {}, {}, {}, false, {}};
+    for (int y = 0; y < height; ++y) {
+        std::vector<unsigned> row;
+        for (int x = 0; x < width * 4; ++x) row.push_back(static_cast<unsigned>(random.uniform(0, 256)));
+        form.rows.push_back(row);
+    }
+    PngForm interlaced = form;
+    interlaced.interlaced = true;
+    const Image full = decodeImage(pngOf(form));
+    ASSERT_EQ(full.reason, "");
+    struct Row {
+        int side;
+        int by;  // the block's side
+    };
+    for (const Row row : {Row{401, 1}, Row{200, 2}, Row{133, 3}, Row{100, 4}, Row{99, 4}, Row{1, 401}}) {
+        for (const PngForm* which : {&form, &interlaced}) {
+            SCOPED_TRACE(::testing::Message() << "side " << row.side << (which->interlaced ? ", interlaced" : ""));
+            const Image image = decodeImage(pngOf(*which), {}, row.side);
+            ASSERT_EQ(image.reason, "");
+            const cv::Size blocks((width + row.by - 1) / row.by, (height + row.by - 1) / row.by);
+            ASSERT_EQ(image.bgr.size(), blocks);
+            EXPECT_EQ(image.size, cv::Size(width, height));
+            // Each block's mean over white, rounded, from the full decoding.
+            for (int y = 0; y < blocks.height; ++y)
+                for (int x = 0; x < blocks.width; ++x) {
+                    const cv::Rect block = cv::Rect(x * row.by, y * row.by, row.by, row.by) & cv::Rect(0, 0, width, height);
+                    const cv::Scalar mean = cv::mean(full.bgr(block));
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_LE(std::abs(image.bgr.at<cv::Vec3b>(y, x)[c] - mean[c]), 0.5 + 1e-9) << x << "," << y;
+                }
+        }
     }
 }
 
