@@ -6,6 +6,7 @@
 #include "cli/photo.h"
 #include "photo/annotate.h"
 #include "photo/decode.h"
+#include "photo/readable.h"
 #include "photo/reader.h"
 
 #include <sys/stat.h>
@@ -32,17 +33,6 @@ using cli::Context;
 using cli::Format;
 
 namespace fs = std::filesystem;
-
-// Smaller than this on a side, a photo cannot show a part's rings.
-constexpr int smallestSide = 32;
-
-// Longer than this many times its width, an image is a strip, not a photo:
-// scaled for the reader, its width would be a pixel or none.
-constexpr int narrowest = 40;
-
-// The reader looks at a photo no larger than this on its longer side (the
-// reader's own work size): decoded no larger than that needs.
-constexpr int readerSide = 800;
 
 struct Record {
     std::string_view input;
@@ -218,15 +208,8 @@ Record readOne(std::string_view input, const photo::Image& image, photo::Reader&
         return r;
     }
     const cv::Size size = image.size;
-    const std::string pixels = std::to_string(size.width) + "\u00D7" + std::to_string(size.height) + " pixels";
-    if (size.width < smallestSide || size.height < smallestSide) {
-        r.error = "the image is too small (" + pixels + ", under " + std::to_string(smallestSide) + " on a side)";
-        return r;
-    }
-    if (std::max(size.width, size.height) > narrowest * std::min(size.width, size.height)) {
-        r.error = "the image is too narrow (" + pixels + ", over " + std::to_string(narrowest) + " times as long as wide)";
-        return r;
-    }
+    r.error = photo::shapeRefusal(size);
+    if (!r.error.empty()) return r;
     try {
         r.reading = reader.read(image.bgr);
     } catch (const std::bad_alloc&) {
@@ -297,7 +280,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     const photo::ImageLimits limits;
     // Decoded once, at the size the picture needs when one is drawn: a
     // second decoding would double the time a large file takes.
-    const int side = request.annotate.empty() ? readerSide : photo::annotatedSide;
+    const int side = request.annotate.empty() ? photo::readerSide : photo::annotatedSide;
     Record record{path, {}, {}, {}, {}};
     photo::Image image;
     try {
