@@ -29,6 +29,7 @@ fuzz fuzz_marking -runs=100000 -seed=1 "$new_inputs/marking" fuzz/corpus-marking
 fuzz fuzz_bands -runs=100000 -seed=1 -max_len=8 "$new_inputs/bands" fuzz/corpus-bands
 fuzz fuzz_networks -runs=20000 -seed=1 -max_len=96 "$new_inputs/networks" fuzz/corpus-networks
 fuzz fuzz_photo -runs=100000 -seed=1 -max_len=8192 "$new_inputs/photo" fuzz/corpus-photo
+mkdir "$new_inputs/photo-reader" && fuzz fuzz_photo_reader -runs=2000 -seed=1 -max_len=16384 -rss_limit_mb=256 -timeout=10 "$new_inputs/photo-reader" fuzz/corpus-photo
 
 configure_preset default
 cmake --build --preset default -j "$jobs"

@@ -22,6 +22,10 @@ namespace {
 
 }  // namespace
 
+// AddressSanitizer keeps up to 256 MiB of freed memory aside by default,
+// which would count against the memory limit as if the reader held it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ringcode::photo;
     static Reader reader;

@@ -41,6 +41,25 @@ int seeds(const std::string& dir) {
               write(dir + "/gray.jpg", encodeJpeg(gray, 60)) &&
               write(dir + "/turned.jpg", testing::withExifOrientation(encodeJpeg(small, 50), 6));
     for (const testing::PngForm& form : forms) ok = ok && write(dir + "/" + form.name + ".png", testing::pngOf(form));
+
+    // Small ones of the files made to hurt the reader: a chunk claiming
+    // 2 GiB, image data inflating past the image, a hundred scans, 100
+    // megapixels declared, kinds of JPEG not read, CMYK turned, a strip.
+    std::vector<unsigned char> endless = testing::pngStart(64, 48);
+    testing::appendChunk(endless, "tEXt", {'k', 0, 'v'}, 0x7FFFFFFF);
+    std::vector<unsigned char> bomb = testing::pngStart(64, 48);
+    testing::appendChunk(bomb, "IDAT", testing::deflatedZeros(48 * (1 + 64 * 3) + (1 << 21)));
+    testing::appendChunk(bomb, "IEND", {});
+    const std::vector<unsigned char> progressive = testing::jpegOf(small, true);
+    std::vector<unsigned char> twelveBits = encodeJpeg(small, 50), lossless = twelveBits;
+    twelveBits[testing::jpegFrame(twelveBits) + 4] = 12;
+    lossless[testing::jpegFrame(lossless) + 1] = 0xC3;
+    ok = ok && write(dir + "/endless-text.png", endless) && write(dir + "/bomb.png", bomb) &&
+         write(dir + "/scans.jpg", testing::withScansRepeated(progressive, 100)) &&
+         write(dir + "/declared-huge.jpg", testing::withJpegSize(progressive, 10000, 10000)) &&
+         write(dir + "/twelve-bits.jpg", twelveBits) && write(dir + "/lossless.jpg", lossless) &&
+         write(dir + "/cmyk-turned.jpg", testing::withExifOrientation(testing::jpegOf(small, false, true), 7)) &&
+         write(dir + "/strip.jpg", encodeJpeg(cv::Mat(40, 4000, CV_8UC3, cv::Scalar(60, 90, 120)), 50));
     return ok ? 0 : 1;
 }
 
