@@ -39,7 +39,11 @@ for file in baseline.jpg progressive.jpg cmyk.jpg rotated.jpg png8.png png16.png
 done
 
 # A 12-megapixel photo (the drawn one, 4000x3000) read 20 times in one call:
-# the time per photo, start-up shared.
+# the time per photo, start-up shared. Scaling it needs python3-opencv.
+if ! /usr/bin/python3 -c "import cv2" 2>/dev/null; then
+    echo "12 MP photo: not measured (python3-opencv is not installed)"
+    exit 0
+fi
 /usr/bin/python3 - "$work" <<'PY'
 import cv2, sys
 img = cv2.imread(sys.argv[1] + "/photo.jpg")
