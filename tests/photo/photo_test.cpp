@@ -383,6 +383,36 @@ TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
     }
 }
 
+// A large photo is decoded smaller for the reader; where the part lies is
+// still told in the photo's own pixels, JPEG (scaled in the DCT) and PNG
+// (averaged over blocks) alike.
+TEST(PhotoCommand, LargePhotosToldInTheirOwnPixels) {
+    const TempDir dir;
+    Scene large = plain;
+    large.size = {3200, 2400};
+    large.length = 1400;
+    large.angle = 20;
+    const Drawn drawn = draw(large);
+    const std::vector<std::string> paths = {save(dir, "large.jpg", drawn.bgr), save(dir, "large.png", drawn.bgr)};
+    std::vector<std::string> args{"--format", "json"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const Outcome run = ringcode(args);
+    const std::vector<std::string> objects = lines(run.out);
+    ASSERT_EQ(objects.size(), paths.size()) << run.out << run.err;
+    for (const std::string& object : objects) {
+        SCOPED_TRACE(object);
+        rapidjson::Document d;
+        ASSERT_FALSE(d.Parse(object.c_str()).HasParseError());
+        ASSERT_TRUE(d.HasMember("rings"));
+        EXPECT_LT(distance(d["body"]["centre"], drawn.centre), drawn.width / 2);
+        EXPECT_NEAR(d["body"]["length"].GetDouble(), drawn.length, drawn.length * 0.15);
+        const rapidjson::Value& centres = d["ring_centres"];
+        ASSERT_EQ(centres.Size(), drawn.ringCentres.size());
+        for (rapidjson::SizeType r = 0; r < centres.Size(); ++r)
+            EXPECT_LT(distance(centres[r], drawn.ringCentres[r]), drawn.length * 0.04) << "ring " << r + 1;
+    }
+}
+
 TEST(PhotoCommand, UsageErrors) {
     const TempDir dir;
     const std::string photo = save(dir, "part.png", draw(plain).bgr);
