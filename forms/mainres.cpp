@@ -371,6 +371,10 @@ void TMainform::photoanswer(const PhotoReading& reading) {
 // command, then each ring's colour and the tolerance as the dialogs hand
 // their picks over when the window is next activated.
 void TMainform::setrings(const RingPlan& plan) {
+    // Clicks end with the dialogs closed by their picks; one left open would
+    // hand a later pick to another ring than its title names.
+    for (QWidget* dialog : {static_cast<QWidget*>(selectcolor), static_cast<QWidget*>(Tolform)})
+        if (dialog->isVisible()) dialog->close();
     (plan.ringcount == 5 ? ui_->N5colorrings : ui_->N4colorrings)->click();
     Resistor1Click();
     for (std::size_t i = 0; i < plan.valueRings.size(); ++i) {

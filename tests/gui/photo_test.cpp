@@ -173,8 +173,8 @@ void clickRings(Driver& d, const QStringList& rings) {
 
 // A state that is not the start's: five rings, a capacitor, a value shown.
 void someState(Driver& d) {
-    d.command("Capasitor1");
     clickRings(d, {"green", "blue", "black", "brown", "red"});
+    d.command("Capasitor1");
     d.typeEntry(QStringLiteral("33"));
 }
 
@@ -222,8 +222,8 @@ void PhotoTest::photoSetsTheRings_data() {
     QTest::addColumn<QString>("delivery");
     const QStringList four{"yellow", "violet", "red", "gold"};
     const QStringList five{"brown", "black", "black", "red", "brown"};
-    for (const char* delivery : {"file dropped", "file dropped on the entry", "image data dropped",
-                                 "image pasted", "image pasted in the entry"}) {
+    for (const char* delivery : {"file dropped", "file dropped on the entry", "file dropped, dialogs open",
+                                 "image data dropped", "image pasted", "image pasted in the entry"}) {
         QTest::addRow("4 rings, %s", delivery) << four << delivery;
         QTest::addRow("5 rings, %s", delivery) << five << delivery;
     }
@@ -259,6 +259,11 @@ void PhotoTest::photoSetsTheRings() {
     const QString before = stateOf(d);
     MessageCatcher messages;
     auto* entry = d.control<QLineEdit>("Entervalue");
+    if (delivery.endsWith("dialogs open")) {
+        d.click(d.ring(2));
+        d.click(d.ring(5));
+        QVERIFY(d.colours().isVisible() && d.tolerances().isVisible());
+    }
     if (delivery.startsWith("image pasted")) {
         QApplication::clipboard()->setImage(QImage(photo));
         QWidget* focus = delivery.endsWith("entry") ? static_cast<QWidget*>(entry) : d.control("N4colorrings");
@@ -283,6 +288,7 @@ void PhotoTest::photoSetsTheRings() {
     QVERIFY(stateOf(d) != before);
     QCOMPARE(stateOf(d), clicked);
     QCOMPARE(d.valueText(), QString::fromStdString(ringcode::valueText(readerValue)));
+    QVERIFY(!d.colours().isVisible() && !d.tolerances().isVisible());
     // The image data went through a file of the window's own, gone once read.
     QCOMPARE(QDir::temp().entryList({"velbrin-photo-*"}), QStringList());
 }
