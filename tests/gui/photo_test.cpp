@@ -208,6 +208,9 @@ private:
 
 void PhotoTest::initTestCase() {
     QVERIFY(dir_.isValid());
+    // The window's temporary files go here, apart from any other program's.
+    QVERIFY(QDir(dir_.path()).mkpath("tmp"));
+    qputenv("TMPDIR", QFile::encodeName(dir_.path() + "/tmp"));
     QApplication::clipboard()->clear();
 }
 
@@ -282,6 +285,13 @@ void PhotoTest::photoSetsTheRings() {
         delete data;
     }
     QVERIFY(!readingDone());
+    if (delivery.startsWith("image")) {
+        // Image data is read from a file of the user's alone.
+        const QFileInfoList files = QDir::temp().entryInfoList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.front().permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+    }
     waitForReading();
 
     QCOMPARE(messages.seen, QStringList());
@@ -290,7 +300,8 @@ void PhotoTest::photoSetsTheRings() {
     QCOMPARE(d.valueText(), QString::fromStdString(ringcode::valueText(readerValue)));
     QVERIFY(!d.colours().isVisible() && !d.tolerances().isVisible());
     // The image data went through a file of the window's own, gone once read.
-    QCOMPARE(QDir::temp().entryList({"velbrin-photo-*"}), QStringList());
+    QCOMPARE(QDir::tempPath(), dir_.path() + "/tmp");
+    QCOMPARE(QDir::temp().entryList(QDir::Files), QStringList());
 }
 
 void PhotoTest::noReading_data() {
