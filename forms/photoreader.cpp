@@ -41,7 +41,7 @@ void PhotoReader::read(const PhotoSource& source) {
     const QString path = temporaryFile(source);
     if (path.isEmpty()) {
         PhotoReading failed;
-        failed.reason = "cannot read the image: it cannot be passed on";
+        failed.reason = photoNotWritten;
         answer_(failed);
         return;
     }

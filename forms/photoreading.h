@@ -30,6 +30,7 @@ struct PhotoReading {
 inline constexpr std::string_view readerMissing = "the photo reader is missing";
 inline constexpr std::string_view readerFailed = "the photo reader failed";
 inline constexpr std::string_view readerGarbled = "the photo reader's answer cannot be understood";
+inline constexpr std::string_view photoNotWritten = "the image data cannot be written for the photo reader";
 
 // One line of the reader's JSON output. Anything but a well-formed record is
 // no reading, with readerGarbled as its reason.

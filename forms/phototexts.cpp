@@ -28,6 +28,7 @@ constexpr ReasonText reasonTexts[] = {
     {readerMissing, "Не найдена программа чтения снимков ringcode-photo"},
     {readerFailed, "Программа чтения снимков завершилась с ошибкой"},
     {readerGarbled, "Программа чтения снимков завершилась с ошибкой"},
+    {photoNotWritten, "Снимок не записать во временный файл"},
     {"the reader failed", "Программа чтения снимков завершилась с ошибкой"},
     {"the colour table cannot be read", "Программа чтения снимков повреждена"},
     {"the ring segmenter cannot be read", "Программа чтения снимков повреждена"},

@@ -197,6 +197,7 @@ private slots:
     void refusedDrops_data();
     void refusedDrops();
     void textPaste();
+    void nowhereToWriteTheData();
     void newPhotoReplacesTheReading();
     void closingEndsTheReading();
 
@@ -502,6 +503,28 @@ void PhotoTest::textPaste() {
     QVERIFY(readingDone());
     QCOMPARE(entry->text(), QStringLiteral("14750"));
     QCOMPARE(QApplication::focusWidget(), entry);
+}
+
+void PhotoTest::nowhereToWriteTheData() {
+    const QByteArray tmp = qgetenv("TMPDIR");
+    // A file where the folder should be: no file can be made in it, even by root.
+    QFile(dir_.path() + "/not a folder").open(QIODevice::WriteOnly);
+    qputenv("TMPDIR", QFile::encodeName(dir_.path() + "/not a folder"));
+    {
+        Driver d;
+        d.main().setPhotoReaderProgram(QStringLiteral(PHOTO_READER));
+        someState(d);
+        const QString before = stateOf(d);
+        MessageCatcher messages;
+        QApplication::clipboard()->setImage(QImage(QStringLiteral(VELBRIN_SOURCE_DIR "/docs/photo-annotated.png")));
+        d.control("N4colorrings")->setFocus();
+        QTest::keyClick(d.control("N4colorrings"), Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen.front(), QStringLiteral("Снимок не прочитан: Снимок не записать во временный файл"));
+        QVERIFY(readingDone());
+        QCOMPARE(stateOf(d), before);
+    }
+    qputenv("TMPDIR", tmp);
 }
 
 // A stand-in reader that answers yellow violet red gold at once, but for a
