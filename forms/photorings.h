@@ -6,6 +6,7 @@
 #include "forms/photoreading.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
