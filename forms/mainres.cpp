@@ -1,6 +1,10 @@
 #include "forms/mainres.h"
 
 #include "forms/aboutres.h"
+#include "forms/photoinput.h"
+#include "forms/photoreader.h"
+#include "forms/photorings.h"
+#include "forms/phototexts.h"
 #include "forms/selcolor.h"
 #include "forms/qtext.h"
 #include "forms/tolcolor.h"
@@ -82,6 +86,7 @@ TMainform::TMainform(toolkit::Activation& activation, QWidget* parent)
     toolkit::keepRadioTabStops(this);
     hints_ = new toolkit::HintSwitch(this);
     accelerators_ = new toolkit::WindowAccelerators(this);
+    photoInput_ = new PhotoInput(this, [this](const PhotoSource& photo) { readphoto(photo); });
 
     connect(ui_->PB1, &toolkit::PaintBox::paint, this, &TMainform::PB1Paint);
     connect(ui_->Ring1, &toolkit::ColourPanel::clicked, this, &TMainform::Ring1Click);
@@ -330,7 +335,62 @@ void TMainform::PB1Paint(toolkit::Canvas& canvas) {
     canvas.fillRect(34, 24, 135, 48);
 }
 
+void TMainform::setPhotoReaderProgram(const QString& program) {
+    photoReaderProgram_ = program;
+    delete photoReader_;
+    photoReader_ = nullptr;
+}
+
+void TMainform::readphoto(const PhotoSource& photo) {
+    if (!photoReader_) {
+        if (photoReaderProgram_.isEmpty())
+            photoReaderProgram_ = photoReaderProgram(QCoreApplication::applicationDirPath());
+        photoReader_ = new PhotoReader(
+            photoReaderProgram_, [this](const PhotoReading& reading) { photoanswer(reading); }, this);
+    }
+    photoReader_->read(photo);
+}
+
+void TMainform::photoanswer(const PhotoReading& reading) {
+    const QString title = qtext(photoRefusalTitle);
+    if (!reading.read()) {
+        toolkit::messageBox(photoReasonText(reading.reason), title);
+        return;
+    }
+    const RingPlanOrLack plan = ringPlan(reading);
+    if (!plan.plan) {
+        toolkit::messageBox(photoLackText(reading, plan.lack), title);
+        return;
+    }
+    setrings(*plan.plan);
+    if (reading.best.confidence < sureConfidence)
+        toolkit::messageBox(photoUnsureText(reading), qtext(photoUnsureTitle));
+}
+
+// As a person sets the rings: the ring count's radio button, the kind's menu
+// command, then each ring's colour and the tolerance as the dialogs hand
+// their picks over when the window is next activated.
+void TMainform::setrings(const RingPlan& plan) {
+    // Clicks end with the dialogs closed by their picks; one left open would
+    // hand a later pick to another ring than its title names.
+    for (QWidget* dialog : {static_cast<QWidget*>(selectcolor), static_cast<QWidget*>(Tolform)})
+        if (dialog->isVisible()) dialog->close();
+    (plan.ringcount == 5 ? ui_->N5colorrings : ui_->N4colorrings)->click();
+    Resistor1Click();
+    for (std::size_t i = 0; i < plan.valueRings.size(); ++i) {
+        const ringcode::RingColour& colour = ringcode::ringColour(plan.valueRings[i]);
+        activering = static_cast<std::uint8_t>(i + 1);
+        selectcolor->pickedcolor = colour.value;
+        selectcolor->pickedcode = colour.code;
+        FormActivate();
+    }
+    Tolform->pickedcolor = ringcode::toleranceSteps[static_cast<std::size_t>(plan.toleranceIndex)].ring;
+    Tolform->pickedindex = static_cast<std::uint8_t>(plan.toleranceIndex);
+    FormActivate();
+}
+
 void TMainform::closeEvent(QCloseEvent* event) {
+    if (photoReader_) photoReader_->cancel();
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -15,6 +15,12 @@
 //                  rounding, ring count) -> the rings' colours and codes ->
 //                  calcvalue; a refused entry shows the message box and changes
 //                  nothing.
+//   a photo        dropped or pasted (PhotoInput) -> readphoto: the photo reader
+//                  runs aside (PhotoReader) -> photoanswer: a reading the window
+//                  can show whole (ringPlan) is set through the paths a person's
+//                  clicks take: the ring count's radio button, the kind's menu
+//                  command, the colour dialog's and the tolerance dialog's
+//                  hand-off; anything else is one message box and no change.
 //
 // Kept from the original design, not to be renamed or "fixed": the object
 // and handler names (Capasitor1 and enhet spelled so; Mainform, selectcolor,
@@ -29,6 +35,7 @@
 #include "engine/ringcode.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -44,6 +51,11 @@ class ColourPanel;
 class HintSwitch;
 class WindowAccelerators;
 }  // namespace toolkit
+class PhotoInput;
+class PhotoReader;
+struct PhotoReading;
+struct PhotoSource;
+struct RingPlan;
 class Tselectcolor;
 class TTolform;
 class TAboutBox;
@@ -87,6 +99,10 @@ public:
     // Kept by name for callers; the rounding that runs is the engine's ringcode::roundvalue.
     void roundvalue();
     void PB1Paint(toolkit::Canvas& canvas);
+    void readphoto(const PhotoSource& photo);
+    void photoanswer(const PhotoReading& reading);
+    // The photo reader to run; found beside the program or installed by default.
+    void setPhotoReaderProgram(const QString& program);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +117,7 @@ private:
     void setKind(ringcode::Kind kind);
     void showChooseColours();
     void nameValueArea();
+    void setrings(const RingPlan& plan);
     ringcode::Kind kind() const;
 
     std::unique_ptr<Ui::TMainform> ui_;
@@ -110,4 +127,7 @@ private:
     Tselectcolor* selectcolor = nullptr;
     TTolform* Tolform = nullptr;
     TAboutBox* AboutBox = nullptr;
+    PhotoInput* photoInput_ = nullptr;    // owned by the window
+    PhotoReader* photoReader_ = nullptr;  // likewise, made at the first photo
+    QString photoReaderProgram_;
 };

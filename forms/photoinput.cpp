@@ -1,0 +1,101 @@
+#include "forms/photoinput.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+namespace {
+
+// Larger image data is no photo of a part, and would only fill the disk.
+constexpr qsizetype largestImageData = 64 * 1024 * 1024;
+
+std::optional<PhotoSource> imageData(const QMimeData& data) {
+    for (const QString& type : {QStringLiteral("image/jpeg"), QStringLiteral("image/png")}) {
+        if (!data.hasFormat(type)) continue;
+        QByteArray bytes = data.data(type);
+        if (bytes.isEmpty() || bytes.size() > largestImageData) return std::nullopt;
+        return PhotoSource{{}, std::move(bytes), {}};
+    }
+    if (data.hasImage()) {
+        QImage image = qvariant_cast<QImage>(data.imageData());
+        if (image.isNull() || image.sizeInBytes() > largestImageData) return std::nullopt;
+        return PhotoSource{{}, {}, std::move(image)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PhotoSource> droppedPhoto(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    bool local = !urls.isEmpty();
+    for (const QUrl& url : urls) local = local && url.isLocalFile();
+    if (local) {
+        // One photo is one part: of several files, none is taken.
+        if (urls.size() != 1) return std::nullopt;
+        const QFileInfo file(urls.front().toLocalFile());
+        const QString suffix = file.suffix().toLower();
+        if (!file.isFile() || (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg") &&
+                               suffix != QLatin1String("png")))
+            return std::nullopt;
+        return PhotoSource{file.filePath(), {}, {}};
+    }
+    return imageData(data);
+}
+
+std::optional<PhotoSource> pastedPhoto(const QMimeData& data) {
+    if (data.hasText()) return std::nullopt;
+    return imageData(data);
+}
+
+PhotoInput::PhotoInput(QWidget* window, std::function<void(const PhotoSource&)> given)
+    : QObject(window), window_(window), given_(std::move(given)) {
+    window->setAcceptDrops(true);
+    auto* paste = new QShortcut(QKeySequence::Paste, window);
+    connect(paste, &QShortcut::activated, this, &PhotoInput::paste);
+    qApp->installEventFilter(this);
+}
+
+void PhotoInput::paste() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data) return;
+    if (const std::optional<PhotoSource> photo = pastedPhoto(*data)) given_(*photo);
+}
+
+bool PhotoInput::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
+        type != QEvent::ShortcutOverride)
+        return false;
+    if (!window_ || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+
+    if (type == QEvent::ShortcutOverride) {
+        // A line edit keeps Ctrl+V for pasting text; an image goes to the window.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (QKeySequence(QKeySequence::Paste).matches(pressed) != QKeySequence::ExactMatch) return false;
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        if (!data || !pastedPhoto(*data)) return false;
+        event->ignore();
+        return true;
+    }
+
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QMimeData* data = drop->mimeData();
+    const std::optional<PhotoSource> photo = data ? droppedPhoto(*data) : std::nullopt;
+    if (!photo) {
+        // A line edit takes dropped text as ever; the window takes nothing else.
+        if (widget != window_) return false;
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) given_(*photo);
+    return true;
+}

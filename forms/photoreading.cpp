@@ -1,0 +1,109 @@
+#include "forms/photoreading.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+PhotoReading garbled() {
+    PhotoReading reading;
+    reading.reason = readerGarbled;
+    return reading;
+}
+
+std::optional<std::vector<ringcode::Band>> ringsOf(const QJsonValue& value) {
+    if (!value.isArray()) return std::nullopt;
+    std::vector<ringcode::Band> rings;
+    for (const QJsonValue& word : value.toArray()) {
+        if (!word.isString()) return std::nullopt;
+        const std::optional<ringcode::Band> band = ringcode::bandNamed(word.toString().toStdString());
+        if (!band) return std::nullopt;
+        rings.push_back(*band);
+    }
+    if (rings.empty()) return std::nullopt;
+    return rings;
+}
+
+// {"significand": 47, "exponent": 2, "unit": "Ω"}; the significand is written
+// as a JSON integer, which a double holds exactly up to 2^53.
+std::optional<ringcode::Value> valueOf(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const QJsonValue significand = o.value(QLatin1String("significand"));
+    const QJsonValue exponent = o.value(QLatin1String("exponent"));
+    const QString unit = o.value(QLatin1String("unit")).toString();
+    if (!significand.isDouble() || !exponent.isDouble()) return std::nullopt;
+    const double s = significand.toDouble();
+    const double e = exponent.toDouble();
+    if (s != std::floor(s) || std::fabs(s) > 9007199254740992.0 || e != std::floor(e) || std::fabs(e) > 1000)
+        return std::nullopt;
+    ringcode::Value result;
+    result.amount = ringcode::normalized({static_cast<std::int64_t>(s), static_cast<std::int32_t>(e)});
+    if (unit == QStringLiteral("\u03A9"))
+        result.unit = ringcode::Unit::ohm;
+    else if (unit == QLatin1String("F"))
+        result.unit = ringcode::Unit::farad;
+    else
+        return std::nullopt;
+    return result;
+}
+
+std::optional<double> confidenceOf(const QJsonValue& value) {
+    if (!value.isDouble()) return std::nullopt;
+    const double c = value.toDouble();
+    if (!(c >= 0 && c <= 1)) return std::nullopt;
+    return c;
+}
+
+std::optional<PhotoCandidate> candidateOf(const QJsonObject& o) {
+    const auto rings = ringsOf(o.value(QLatin1String("rings")));
+    const auto value = valueOf(o.value(QLatin1String("value")));
+    const auto confidence = confidenceOf(o.value(QLatin1String("confidence")));
+    if (!rings || !value || !confidence) return std::nullopt;
+    return PhotoCandidate{*rings, *value, *confidence};
+}
+
+}  // namespace
+
+PhotoReading parsePhotoReading(std::string_view line) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return garbled();
+    const QJsonObject o = document.object();
+
+    if (const QJsonValue reason = o.value(QLatin1String("error")); !reason.isUndefined()) {
+        if (!reason.isString() || reason.toString().isEmpty()) return garbled();
+        PhotoReading reading;
+        reading.reason = reason.toString().toStdString();
+        return reading;
+    }
+
+    PhotoReading reading;
+    const std::optional<PhotoCandidate> best = candidateOf(o);
+    if (!best) return garbled();
+    reading.best = *best;
+    const QJsonValue tolerance = o.value(QLatin1String("tolerance_percent"));
+    if (tolerance.isString()) {
+        reading.tolerancePercent = ringcode::parseDecimal(tolerance.toString().toStdString());
+        if (!reading.tolerancePercent) return garbled();
+    } else if (!tolerance.isNull() && !tolerance.isUndefined()) {
+        return garbled();
+    }
+    const QJsonValue alternatives = o.value(QLatin1String("alternatives"));
+    if (!alternatives.isUndefined()) {
+        if (!alternatives.isArray()) return garbled();
+        for (const QJsonValue& alternative : alternatives.toArray()) {
+            const std::optional<PhotoCandidate> candidate =
+                alternative.isObject() ? candidateOf(alternative.toObject()) : std::nullopt;
+            if (!candidate) return garbled();
+            reading.alternatives.push_back(*candidate);
+        }
+    }
+    return reading;
+}

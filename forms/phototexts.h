@@ -1,0 +1,23 @@
+// What the main window says about a photo's reading, in its own language.
+#pragma once
+
+#include "forms/photoreading.h"
+
+#include <QString>
+
+#include <string_view>
+
+// Readings less sure than this are set, and the user is asked to check them.
+inline constexpr double sureConfidence = 0.9;
+
+inline constexpr std::string_view photoRefusalTitle = "Снимок не прочитан";
+inline constexpr std::string_view photoUnsureTitle = "Проверьте кольца";
+
+// Why there is no reading: the reader's reason, or the window's own.
+QString photoReasonText(std::string_view reason);
+
+// A reading the window cannot show: its rings, and what the window lacks.
+QString photoLackText(const PhotoReading& reading, std::string_view lack);
+
+// An unsure reading: how sure it is, and the other readings it might be.
+QString photoUnsureText(const PhotoReading& reading);
