@@ -1,5 +1,6 @@
 // A photo's way through the reader, a stage a file, in order:
 //   decode.h       the file to pixels
+//   frame.h        the pixels in one canonical turn
 //   finder.h       the blobs that may be the part
 //   strip.h        a blob turned upright, its colour along the axis
 //   rings.h        the rings on each, and the body chosen by them
@@ -9,6 +10,7 @@
 
 #include "photo/colours.h"
 #include "photo/finder.h"
+#include "photo/frame.h"
 #include "photo/ringcolours.h"
 #include "photo/rings.h"
 #include "photo/segmenter.h"
@@ -33,9 +35,11 @@ Reading refused(std::string reason) {
 
 // The answer from the values weighed: the likeliest, or "cannot tell" below
 // the threshold, with where the part and its rings lie in the photo.
-Reading answer(const Seen& seen, const Weighing& weighing) {
+Reading answer(const Frame& frame, const Seen& seen, const Weighing& weighing) {
     Reading reading;
-    reading.body = {{seen.body.center.x, seen.body.center.y}, seen.body.size.width, seen.body.size.height, seen.body.angle};
+    const cv::Point2d centre = frame.toPhoto(seen.body.center);
+    reading.body = {{centre.x, centre.y}, seen.body.size.width, seen.body.size.height,
+                    frame.angleToPhoto(seen.body.angle)};
     if (weighing.values.empty()) {
         reading.reason = "rings unclear";
         return reading;
@@ -46,7 +50,10 @@ Reading answer(const Seen& seen, const Weighing& weighing) {
         const Candidate alt{weighing.values[i].rings, weighing.values[i].chance};
         if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
     }
-    for (const cv::Point2d& c : likeliest.centres) reading.ringCentres.push_back({c.x, c.y});
+    for (const cv::Point2d& c : likeliest.centres) {
+        const cv::Point2d p = frame.toPhoto(c);
+        reading.ringCentres.push_back({p.x, p.y});
+    }
     // the body's angle points from the first ring to the last
     if (reading.ringCentres.size() >= 2) {
         const Point a = reading.ringCentres.front(), b = reading.ringCentres.back();
@@ -86,10 +93,11 @@ Reading Reader::read(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return refused("no resistor found");
     if (!tables_->model) return refused("the colour table cannot be read");
     if (!tables_->segmenter) return refused("the ring segmenter cannot be read");
-    const Seen seen = findRings(findParts(bgr), &*tables_->segmenter);
+    const Frame frame = canonicalFrame(bgr);
+    const Seen seen = findRings(findParts(frame.bgr), &*tables_->segmenter);
     if (!seen.found) return refused("no resistor found");
     const Witnesses witnesses = colourRings(seen, *tables_->model);
-    return answer(seen, weighReadings(seen, witnesses, options_.rings));
+    return answer(frame, seen, weighReadings(seen, witnesses, options_.rings));
 }
 
 }  // namespace ringcode::photo
