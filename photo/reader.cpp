@@ -6,8 +6,10 @@
 //   rings.h        the rings on each, and the body chosen by them
 //   ringcolours.h  each ring's colour, by two witnesses
 //   weighing.h     every reading those rings allow, weighed by value
+//   calibration.h  the likeliest value's weight as the chance that it is right
 #include "photo/reader.h"
 
+#include "photo/calibration.h"
 #include "photo/colours.h"
 #include "photo/finder.h"
 #include "photo/frame.h"
@@ -24,30 +26,27 @@
 namespace ringcode::photo {
 namespace {
 
-// Below this the answer is "cannot tell".
-constexpr double threshold = 0.5;
-
 Reading refused(std::string reason) {
     Reading reading;
     reading.reason = std::move(reason);
     return reading;
 }
 
-// The answer from the values weighed: the likeliest, or "cannot tell" below
+// The answer from the values judged: the likeliest, or "cannot tell" below
 // the threshold, with where the part and its rings lie in the photo.
-Reading answer(const Frame& frame, const Seen& seen, const Weighing& weighing) {
+Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     Reading reading;
     const cv::Point2d centre = frame.toPhoto(seen.body.center);
     reading.body = {{centre.x, centre.y}, seen.body.size.width, seen.body.size.height,
                     frame.angleToPhoto(seen.body.angle)};
-    if (weighing.values.empty()) {
+    if (judged.values.empty()) {
         reading.reason = "rings unclear";
         return reading;
     }
-    const WeighedValue& likeliest = weighing.values.front();
+    const WeighedValue& likeliest = judged.values.front();
     const Candidate best{likeliest.rings, likeliest.chance};
-    for (std::size_t i = 1; i < weighing.values.size() && reading.alternatives.size() < 2; ++i) {
-        const Candidate alt{weighing.values[i].rings, weighing.values[i].chance};
+    for (std::size_t i = 1; i < judged.values.size() && reading.alternatives.size() < 2; ++i) {
+        const Candidate alt{judged.values[i].rings, judged.values[i].chance};
         if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
     }
     for (const cv::Point2d& c : likeliest.centres) {
@@ -59,7 +58,9 @@ Reading answer(const Frame& frame, const Seen& seen, const Weighing& weighing) {
         const Point a = reading.ringCentres.front(), b = reading.ringCentres.back();
         reading.body.angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / std::numbers::pi;
     }
-    if (best.confidence < threshold) {
+    reading.weight = judged.weight;
+    reading.agreed = judged.agreed;
+    if (!judged.sure) {
         reading.reason = "rings unclear";
         reading.unsure = best;  // its rings stay marked, for the annotated picture
         reading.alternatives.clear();
@@ -96,8 +97,8 @@ Reading Reader::read(const cv::Mat& bgr) {
     const Frame frame = canonicalFrame(bgr);
     const Seen seen = findRings(findParts(frame.bgr), &*tables_->segmenter);
     if (!seen.found) return refused("no resistor found");
-    const Witnesses witnesses = colourRings(seen, *tables_->model);
-    return answer(frame, seen, weighReadings(seen, witnesses, options_.rings));
+    const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
+    return answer(frame, seen, judge(weighing, builtinCalibration()));
 }
 
 }  // namespace ringcode::photo

@@ -1,5 +1,7 @@
-// The reader on drawn photos, through its library: the same pixels turned or
-// mirrored read the same.
+// The reader through its library: the same pixels turned or mirrored read
+// the same, and its calibration is a chance that never falls as the weight
+// rises, with "cannot tell" below the threshold.
+#include "photo/calibration.h"
 #include "photo/reader.h"
 #include "tests/photo/drawing.h"
 
@@ -86,6 +88,72 @@ TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
             const cv::Point2d centre = turn.point({first.body.centre.x, first.body.centre.y}, drawn.bgr.size());
             EXPECT_NEAR(again.body.centre.x, centre.x, 1.0);
             EXPECT_NEAR(again.body.centre.y, centre.y, 1.0);
+        }
+    }
+}
+
+using ringcode::photo::Calibration;
+
+// Where the built-in calibration reaches `chance`, by halving: the weights
+// just below it must answer "cannot tell", those at or above it a value.
+double weightReaching(const Calibration& c, double chance, bool agreed) {
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (calibrated(c, mid, agreed) >= chance ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+TEST(PhotoCalibration, BuiltInLoadsAndNeverFalls) {
+    const Calibration& c = builtinCalibration();
+    EXPECT_GT(c.threshold, 0.0);
+    EXPECT_LT(c.threshold, 1.0);
+    for (const bool agreed : {false, true}) {
+        double last = 0;
+        for (int i = 0; i <= 1000; ++i) {
+            const double chance = calibrated(c, i / 1000.0, agreed);
+            EXPECT_GE(chance, last) << "weight " << i / 1000.0 << (agreed ? ", agreed" : "");
+            EXPECT_LE(chance, 1.0);
+            last = chance;
+        }
+    }
+}
+
+TEST(PhotoCalibration, TablesThatAreNoCalibrationRefused) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool ok;
+    } rows[] = {
+        {"a good one", "threshold 0.6\napart 0 0 1 0.9\nagreed 0 0.1 0.5 0.5 1 1\n", true},
+        {"a chance that falls", "threshold 0.6\napart 0 0.5 1 0.4\nagreed 0 0 1 1\n", false},
+        {"weights out of order", "threshold 0.6\napart 0 0 1 0.5 0.5 0.6\nagreed 0 0 1 1\n", false},
+        {"a chance above one", "threshold 0.6\napart 0 0 1 1.2\nagreed 0 0 1 1\n", false},
+        {"no threshold", "apart 0 0 1 1\nagreed 0 0 1 1\n", false},
+        {"one table only", "threshold 0.6\napart 0 0 1 1\n", false},
+        {"a word that is no number", "threshold 0.6\napart 0 0 1 x\nagreed 0 0 1 1\n", false},
+        {"an unknown line", "threshold 0.6\napart 0 0 1 1\nagreed 0 0 1 1\nslope 2\n", false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(parseCalibration(row.text).has_value(), row.ok) << row.name;
+}
+
+// Below the threshold the answer is "cannot tell", at it a reading; the
+// other values never outrank the likeliest.
+TEST(PhotoCalibration, ThresholdEdgeAnswersAsDocumented) {
+    const Calibration& c = builtinCalibration();
+    for (const bool agreed : {false, true}) {
+        const double edge = weightReaching(c, c.threshold, agreed);
+        if (edge >= 1 || calibrated(c, edge, agreed) < c.threshold) continue;  // never reached this way
+        for (const auto& [weight, sure] : {std::pair{edge, true}, std::pair{edge - 1e-6, false}}) {
+            Weighing weighing;
+            weighing.agreed = agreed;
+            weighing.values = {{{B::yellow, B::violet, B::red, B::gold}, weight, {}},
+                               {{B::yellow, B::violet, B::brown, B::gold}, (1 - weight) * 0.9, {}}};
+            const Judged judged = judge(weighing, c);
+            EXPECT_EQ(judged.sure, sure) << "weight " << weight << (agreed ? ", agreed" : "");
+            EXPECT_EQ(judged.values.front().chance >= c.threshold, sure);
+            EXPECT_LE(judged.values[1].chance, judged.values.front().chance);
         }
     }
 }
