@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -155,6 +157,60 @@ TEST(PhotoCalibration, ThresholdEdgeAnswersAsDocumented) {
             EXPECT_EQ(judged.values.front().chance >= c.threshold, sure);
             EXPECT_LE(judged.values[1].chance, judged.values.front().chance);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A drawn photo turned by 17 degrees inside its own frame, the corners
+// filled black, as a photo straightened by an editor comes out.
+cv::Mat withFilledCorners(const Drawn& drawn) {
+    const cv::Point2f centre(static_cast<float>(drawn.bgr.cols) / 2, static_cast<float>(drawn.bgr.rows) / 2);
+    cv::Mat out;
+    cv::warpAffine(drawn.bgr, out, cv::getRotationMatrix2D(centre, 17, 1.0), drawn.bgr.size(), cv::INTER_LINEAR,
+                   cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
+    return out;
+}
+
+// The same scene on a grey paper and a white one, in diagonal stripes.
+cv::Mat onStripes(Scene scene) {
+    scene.background = {225, 228, 230};
+    const cv::Mat light = draw(scene).bgr;
+    scene.background = {120, 125, 130};
+    const cv::Mat dark = draw(scene).bgr;
+    cv::Mat out = light.clone();
+    for (int y = 0; y < out.rows; ++y)
+        for (int x = 0; x < out.cols; ++x)
+            if ((x + y) / 14 % 2 == 1) out.at<cv::Vec3b>(y, x) = dark.at<cv::Vec3b>(y, x);
+    return out;
+}
+
+// The finder: the body found where it was drawn, whatever surrounds it.
+TEST(PhotoFinder, BodyFoundWhereDrawn) {
+    const Scene plain{{B::yellow, B::violet, B::red, B::gold}, 20};
+    Scene dark = plain;
+    dark.body = {45, 60, 85};
+    dark.rings = {B::yellow, B::violet, B::orange, B::gold};
+    const struct {
+        const char* name;
+        cv::Mat bgr;
+        Drawn drawn;
+    } rows[] = {
+        {"beside plain black corners", withFilledCorners(draw(plain)), draw(plain)},
+        {"a dark brown body", draw(dark).bgr, draw(dark)},
+        {"on a striped background", onStripes(plain), draw(plain)},
+    };
+    Reader reader;
+    for (const auto& row : rows) {
+        const Reading reading = reader.read(row.bgr);
+        ASSERT_TRUE(reading.read() || !reading.unsure.rings.empty()) << row.name << ": " << reading.reason;
+        EXPECT_LT(std::hypot(reading.body.centre.x - row.drawn.centre.x, reading.body.centre.y - row.drawn.centre.y),
+                  row.drawn.width / 2)
+            << row.name;
+        EXPECT_NEAR(std::max(reading.body.length, reading.body.width), row.drawn.length, row.drawn.length * 0.25)
+            << row.name;
     }
 }
 
