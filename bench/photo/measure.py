@@ -19,6 +19,8 @@ fitted on every fold's readings (photo/model/calibration.inc is that).
 --consistency reads every development photo turned, mirrored, darker,
 brighter, under a warm and a cold cast, at half size and as a JPEG of
 quality 40 with the built-in tables, and counts the readings that change.
+Last, the finder on detect/ (fitted on by nothing): the share of its photos
+whose part is found where the label's box is.
 """
 import argparse
 import importlib.util
@@ -227,6 +229,7 @@ def main():
                          capture_output=True, text=True)
     os.unlink(big)
     print(f"peak memory reading a 4000x3000 JPEG: {int(out.stderr.strip().splitlines()[-1]) / 1024:.0f} MiB")
+    finder(args.probe, photos)
     if args.consistency:
         consistency(args.probe, photos, kinds)
     return 0
@@ -318,6 +321,45 @@ def draw_reliability(path, bins, ece):
     cv2.putText(im, f"out of fold, nested; expected calibration error {ece:.3f}", (margin, margin - 20),
                 cv2.FONT_HERSHEY_SIMPLEX, 0.5, (0, 0, 0), 1, cv2.LINE_AA)
     cv2.imwrite(path, im)
+
+
+def finder(probe, photos):
+    """The share of detect/'s photos (fitted on by nothing) whose part is found: the body's box
+    overlapping a labelled one by at least half (intersection over union, upright boxes)."""
+    import cv2
+    import numpy as np
+    folder = os.path.join(photos, "detect")
+    labelled = []
+    for name in sorted(os.listdir(os.path.join(folder, "labels"))):
+        with open(os.path.join(folder, "labels", name)) as f:
+            boxes = [[float(v) for v in line.split()[1:5]] for line in f if line.split() and line.split()[0] == "0"]
+        image = os.path.join(folder, "images", name[:-4] + ".jpg")
+        if boxes and os.path.exists(image):
+            labelled.append((image, boxes))
+    if not labelled:
+        print("finder: no labelled detect/ photos")
+        return
+    out = subprocess.run([probe, "read"] + [i for i, _ in labelled], capture_output=True, text=True,
+                         check=True).stdout.splitlines()
+    found = 0
+    for (image, boxes), line in zip(labelled, out):
+        f = line.split("\t")
+        cx, cy, length, width, angle = (float(v) for v in f[9].split())
+        if length <= 0:
+            continue
+        h, w = cv2.imread(image).shape[:2]
+        corners = cv2.boxPoints(((cx, cy), (length, width), angle))
+        x0, y0 = corners.min(axis=0)
+        x1, y1 = corners.max(axis=0)
+        def iou(b):
+            bx0, by0, bx1, by1 = (b[0] - b[2] / 2) * w, (b[1] - b[3] / 2) * h, (b[0] + b[2] / 2) * w, (b[1] + b[3] / 2) * h
+            ix, iy = max(0, min(x1, bx1) - max(x0, bx0)), max(0, min(y1, by1) - max(y0, by0))
+            inter = ix * iy
+            return inter / ((x1 - x0) * (y1 - y0) + (bx1 - bx0) * (by1 - by0) - inter)
+        if max(iou(b) for b in boxes) >= 0.5:
+            found += 1
+    print(f"finder: the part found (upright box overlapping a labelled one by >= 0.5) in {found} of "
+          f"{len(labelled)} detect/ photos ({100 * found / len(labelled):.1f} %)")
 
 
 def consistency(probe, photos, kinds):
