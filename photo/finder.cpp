@@ -158,6 +158,8 @@ void addBlobs(const cv::Mat& dist, double threshold, std::vector<Blob>& blobs) {
         double score = area * fill;
         if (aspect < 1.5 || aspect > 8) score *= 0.1;
         if (touches) score *= 0.05;
+        // a large stretch running out of the frame is a table or a board, never a body in view
+        if (touches && w * h > 0.2 * lab.cols * lab.rows) continue;
         if (score > 0) blobs.push_back({box, blob, score});
     }
 }

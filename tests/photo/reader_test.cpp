@@ -174,6 +174,15 @@ cv::Mat withFilledCorners(const Drawn& drawn) {
     return out;
 }
 
+// A drawn photo whose lower part is a brown table beyond the paper's edge.
+cv::Mat besideATable(const Drawn& drawn) {
+    cv::Mat out = drawn.bgr.clone();
+    for (int x = 0; x < out.cols; x += 8)  // its grain across
+        cv::rectangle(out, cv::Point(x, out.rows * 3 / 4), cv::Point(x + 7, out.rows),
+                      x / 8 % 3 == 0 ? cv::Scalar(30, 55, 90) : cv::Scalar(50, 85, 130), cv::FILLED);
+    return out;
+}
+
 // The same scene on a grey paper and a white one, in diagonal stripes.
 cv::Mat onStripes(Scene scene) {
     scene.background = {225, 228, 230};
@@ -201,6 +210,7 @@ TEST(PhotoFinder, BodyFoundWhereDrawn) {
         {"beside plain black corners", withFilledCorners(draw(plain)), draw(plain)},
         {"a dark brown body", draw(dark).bgr, draw(dark)},
         {"on a striped background", onStripes(plain), draw(plain)},
+        {"above a table filling the photo's lower part", besideATable(draw(plain)), draw(plain)},
     };
     Reader reader;
     for (const auto& row : rows) {
