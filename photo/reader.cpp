@@ -1,301 +1,73 @@
-// The reading: the rings are found twice, as stretches that differ from the
-// body's colour and by the segmenter; for each, every way the rings found
-// could make a part (which of them are rings, which end is first, which
-// colour each is) is weighed by the colours' chances and by what real parts
-// look like, and the values summed; then the two are multiplied together.
+// A photo's way through the reader, a stage a file, in order:
+//   decode.h       the file to pixels
+//   frame.h        the pixels in one canonical turn
+//   finder.h       the blobs that may be the part
+//   strip.h        a blob turned upright, its colour along the axis
+//   rings.h        the rings on each, and the body chosen by them
+//   ringcolours.h  each ring's colour, by two witnesses
+//   weighing.h     every reading those rings allow, weighed by value
+//   calibration.h  the likeliest value's weight as the chance that it is right
 #include "photo/reader.h"
 
+#include "photo/calibration.h"
 #include "photo/colours.h"
+#include "photo/finder.h"
+#include "photo/frame.h"
+#include "photo/ringcolours.h"
 #include "photo/rings.h"
 #include "photo/segmenter.h"
+#include "photo/weighing.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace ringcode::photo {
 namespace {
 
-// Below this the answer is "cannot tell".
-constexpr double threshold = 0.5;
-// The weight of "none of these": rings misfound, or colours the table has not
-// seen; a reading must stand well above it.
-constexpr double unexplained = 0.04;
-// At most this many of the strongest rings found are weighed.
-constexpr std::size_t mostRings = 8;
-
-// The chance that a stretch of the body this different from its colour is a
-// painted ring rather than shading or glare.
-double ringChance(double strength) {
-    return 1 / (1 + std::exp(-(strength - 9.0) / 2.0));
+Reading refused(std::string reason) {
+    Reading reading;
+    reading.reason = std::move(reason);
+    return reading;
 }
 
-// Tolerance rings as parts carry them: gold on four rings, brown on five.
-double toleranceWeight(std::size_t count, Band band) {
-    if (count == 4) {
-        switch (band) {
-            case Band::gold: return 0.85;
-            case Band::silver: return 0.04;
-            case Band::brown:
-            case Band::red: return 0.01;
-            default: return 0.003;
-        }
+// The answer from the values judged: the likeliest, or "cannot tell" below
+// the threshold, with where the part and its rings lie in the photo.
+Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
+    Reading reading;
+    const cv::Point2d centre = frame.toPhoto(seen.body.center);
+    reading.body = {{centre.x, centre.y}, seen.body.size.width, seen.body.size.height,
+                    frame.angleToPhoto(seen.body.angle)};
+    if (judged.values.empty()) {
+        reading.reason = "rings unclear";
+        return reading;
     }
-    switch (band) {
-        case Band::brown: return 0.55;
-        case Band::red: return 0.15;
-        case Band::gold: return 0.1;
-        case Band::green:
-        case Band::blue: return 0.04;
-        case Band::silver:
-        case Band::violet:
-        case Band::gray: return 0.01;
-        default: return 0.003;
+    const WeighedValue& likeliest = judged.values.front();
+    const Candidate best{likeliest.rings, likeliest.chance};
+    for (std::size_t i = 1; i < judged.values.size() && reading.alternatives.size() < 2; ++i) {
+        const Candidate alt{judged.values[i].rings, judged.values[i].chance};
+        if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
     }
-}
-
-double multiplierWeight(Band band) {
-    switch (band) {
-        case Band::violet:
-        case Band::gray:
-        case Band::white: return 0.02;
-        case Band::silver: return 0.1;
-        default: return 1;
+    for (const cv::Point2d& c : likeliest.centres) {
+        const cv::Point2d p = frame.toPhoto(c);
+        reading.ringCentres.push_back({p.x, p.y});
     }
-}
-
-// Values outside the series the part's tolerance calls for are rare.
-double seriesWeight(std::size_t count, const Part& part) {
-    const SeriesSet held = seriesHolding(part.value.amount);
-    const auto has = [&](Series s) { return (held >> static_cast<int>(s)) & 1; };
-    if (count == 4) return has(Series::e12) ? 1.0 : has(Series::e24) ? 0.6 : 0.03;
-    return has(Series::e24) || has(Series::e96) ? 1.0 : 0.05;
-}
-
-struct Choice {
-    std::vector<Band> rings;
-    std::vector<std::size_t> spans;  // which rings found, in reading order
-    double weight = 0;
-};
-
-struct ValueTotal {
-    Choice best;
-    double weight = 0;
-};
-
-using ValueKey = std::tuple<std::int64_t, std::int32_t>;
-
-
-// One ring found, and what it may be.
-struct Evidence {
-    RingSpan span;
-    std::array<double, paintCount> chances;
-    double ring = 0;  // the chance that it is a painted ring at all
-};
-
-// The rings as the segmenter sees them; their colours take the colour
-// table's word too, at half weight (its square root).
-std::vector<Evidence> segmentedEvidence(const Seen& seen, const ColourModel& model) {
-    std::vector<Evidence> found;
-    for (const auto& r : seen.segmented) {
-        Evidence e{spanAt(seen, r.begin, r.end), {}, std::clamp(r.ring, 0.02, 0.98)};
-        e.span.strength = static_cast<float>(r.ring);
-        const auto table = colourChances(model, {e.span.lab, e.span.spread}, {seen.bodyLab, seen.bodySpread});
-        double sum = 0;
-        for (std::size_t c = 0; c < paintCount; ++c) sum += e.chances[c] = r.paint[c] * std::sqrt(table[c]);
-        for (auto& p : e.chances) p /= sum;
-        found.push_back(e);
+    // the body's angle points from the first ring to the last
+    if (reading.ringCentres.size() >= 2) {
+        const Point a = reading.ringCentres.front(), b = reading.ringCentres.back();
+        reading.body.angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / std::numbers::pi;
     }
-    return found;
-}
-
-std::vector<Evidence> classicalEvidence(const Seen& seen, const ColourModel& model) {
-    std::vector<Evidence> found;
-    for (const auto& r : seen.rings)
-        found.push_back({r, colourChances(model, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}),
-                         ringChance(r.strength)});
-    return found;
-}
-
-// Every colouring of one choice of rings read one way, its weight added to
-// its value's total.
-// Two rings painted alike look alike on one body, whatever the light: how
-// much likelier a colour distance is between rings of one colour than
-// between rings of two (measured on the development photos' rings).
-double alikeWeight(const cv::Vec3f& a, const cv::Vec3f& b) {
-    const double dl = (a[0] - b[0]) * 0.8, da = a[1] - b[1], db = a[2] - b[2];
-    const double d = std::sqrt(dl * dl + da * da + db * db);
-    return d < 3 ? 3.0 : d < 5 ? 1.5 : d < 8 ? 0.6 : d < 12 ? 0.2 : 0.1;
-}
-
-void weighColourings(const std::vector<std::array<double, paintCount>>& chances, const std::vector<cv::Vec3f>& labs,
-                     const std::vector<std::size_t>& order, double prior, std::map<ValueKey, ValueTotal>& totals) {
-    const std::size_t count = order.size();
-    // each ring's likely colours only: the rest add nothing that matters
-    std::vector<std::vector<std::pair<Band, double>>> likely(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& p = chances[order[i]];
-        std::vector<std::pair<Band, double>> options;
-        for (std::size_t c = 0; c < paintCount; ++c)
-            if (p[c] >= 0.02) options.emplace_back(static_cast<Band>(c), p[c]);
-        std::sort(options.begin(), options.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-        if (options.size() > 4) options.resize(4);
-        if (options.empty()) return;
-        likely[i] = std::move(options);
+    reading.weight = judged.weight;
+    reading.agreed = judged.agreed;
+    if (!judged.sure) {
+        reading.reason = "rings unclear";
+        reading.unsure = best;  // its rings stay marked, for the annotated picture
+        reading.alternatives.clear();
+        return reading;
     }
-    // depth first, dropping a colouring as soon as it is far below the best
-    std::vector<Band> rings(count);
-    double best = 0;
-    const auto visit = [&](auto&& self, std::size_t i, double w) -> void {
-        if (w < best * 1e-4) return;
-        if (i == count) {
-            const Result<Part> part = readBands(rings);
-            if (!part.ok) return;
-            w *= toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) *
-                 seriesWeight(count, *part.ok);
-            if (rings[0] == Band::black) w *= 0.01;
-            // each ring against the likest earlier ring of its colour: the
-            // pairs of one colour are not independent of each other
-            for (std::size_t b = 1; b < count; ++b) {
-                double most = 0;
-                for (std::size_t a = 0; a < b; ++a)
-                    if (rings[a] == rings[b]) most = std::max(most, alikeWeight(labs[order[a]], labs[order[b]]));
-                if (most > 0) w *= most;
-            }
-            best = std::max(best, w);
-            const Decimal amount = normalized(part.ok->value.amount);
-            auto& total = totals[{amount.significand, amount.exponent}];
-            total.weight += w;
-            if (w > total.best.weight) total.best = {rings, order, w};
-            return;
-        }
-        for (const auto& [band, p] : likely[i]) {
-            rings[i] = band;
-            self(self, i + 1, w * p);
-        }
-    };
-    visit(visit, 0, prior);
-}
-
-// Every reading of one set of rings found, weighed: the totals by value, and
-// their sum with what no valid part explains.
-struct Weighed {
-    std::vector<RingSpan> found;
-    std::map<ValueKey, ValueTotal> totals;
-    double sum = 0;
-};
-
-Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
-    if (evidence.size() > mostRings) {
-        std::vector<Evidence> strongest = evidence;
-        std::nth_element(strongest.begin(), strongest.begin() + static_cast<std::ptrdiff_t>(mostRings - 1),
-                         strongest.end(), [](const auto& a, const auto& b) { return a.ring > b.ring; });
-        const double floor = strongest[mostRings - 1].ring;
-        std::vector<Evidence> kept;
-        for (const auto& e : evidence)
-            if (e.ring >= floor && kept.size() < mostRings) kept.push_back(e);
-        evidence = std::move(kept);
-    }
-    Weighed weighed;
-    std::vector<RingSpan>& found = weighed.found;
-    std::vector<std::array<double, paintCount>> chances;
-    std::vector<cv::Vec3f> labs;
-    for (const auto& e : evidence) {
-        found.push_back(e.span);
-        chances.push_back(e.chances);
-        labs.push_back(e.span.lab);
-    }
-    std::vector<std::size_t> counts;
-    if (rings == 4 || rings == 5)
-        counts = {static_cast<std::size_t>(rings)};
-    else
-        counts = {4, 5};
-    double all = 0;
-    const std::size_t n = found.size();
-    for (const std::size_t count : counts) {
-        if (n < count) continue;
-        // every choice of `count` of the rings found, in order along the body
-        std::vector<bool> chosen(n, false);
-        std::fill(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(count), true);
-        do {
-            std::vector<std::size_t> order;
-            double segmentation = 1;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double p = evidence[i].ring;
-                segmentation *= chosen[i] ? p : 1 - p;
-                if (chosen[i]) order.push_back(i);
-            }
-            if (segmentation < 1e-6) continue;
-            // the wider gap comes before the tolerance ring
-            const auto gap = [&](std::size_t a, std::size_t b) {
-                return std::max(1.0, static_cast<double>(found[b].begin) - (found[a].end));
-            };
-            // and the first ring lies nearer its end of the body than the last
-            const double ratio = std::log(gap(order[count - 2], order[count - 1]) / gap(order[0], order[1]));
-            const double ends = std::log(std::max(1.0, static_cast<double>(seen.last - found[order[count - 1]].end)) /
-                                         std::max(1.0, static_cast<double>(found[order[0]].begin - seen.first)));
-            const double forward = 1 / (1 + std::exp(-(4.0 * ratio + 1.0 * ends)));
-            all += segmentation;
-            weighColourings(chances, labs, order, segmentation * forward, weighed.totals);
-            std::vector<std::size_t> back(order.rbegin(), order.rend());
-            weighColourings(chances, labs, back, segmentation * (1 - forward), weighed.totals);
-        } while (std::prev_permutation(chosen.begin(), chosen.end()));
-    }
-    // The weights are chances of the rings and colours seen; what no valid
-    // part explains counts against every value.
-    weighed.sum = unexplained * all;
-    for (const auto& [key, total] : weighed.totals) weighed.sum += total.weight;
-    return weighed;
-}
-
-// A value as both ways of finding the rings see it.
-struct Agreed {
-    double chance = 0;
-    Choice best;                                   // the likelier of the two readings of it
-    double bestShare = 0;                          // its share of its own witness's weight
-    const std::vector<RingSpan>* found = nullptr;  // the rings that reading chose among
-};
-
-// The colour table's rings and the segmenter's are two witnesses that seldom
-// err alike: a value's chance is the product of the chances each gives it,
-// and so is "none of these", all normalised. A floor keeps one witness that
-// missed a value from ruling it out alone, yet a value only one of them sees
-// stays far below one both see.
-std::map<ValueKey, Agreed> agreed(const Weighed& a, const Weighed& b) {
-    constexpr double floor = 0.02;
-    const auto share = [](const Weighed& w, const ValueKey& key) {
-        const auto it = w.totals.find(key);
-        return it == w.totals.end() || w.sum <= 0 ? 0.0 : it->second.weight / w.sum;
-    };
-    const auto unexplainedShare = [](const Weighed& w) {
-        double explained = 0;
-        for (const auto& [key, total] : w.totals) explained += w.sum > 0 ? total.weight / w.sum : 0;
-        return std::max(0.0, 1 - explained);
-    };
-    std::map<ValueKey, Agreed> out;
-    double all = (unexplainedShare(a) + floor) * (unexplainedShare(b) + floor);
-    for (const Weighed* w : {&a, &b}) {
-        if (w->sum <= 0) continue;
-        for (const auto& [key, total] : w->totals) {
-            Agreed& value = out[key];
-            if (value.found == nullptr) {
-                value.chance = (share(a, key) + floor) * (share(b, key) + floor);
-                all += value.chance;
-            }
-            if (value.found == nullptr || total.best.weight / w->sum > value.bestShare) {
-                value.best = total.best;
-                value.bestShare = total.best.weight / w->sum;
-                value.found = &w->found;
-            }
-        }
-    }
-    for (auto& [key, value] : out) value.chance /= all;
-    return out;
+    reading.best = best;
+    return reading;
 }
 
 }  // namespace
@@ -319,58 +91,14 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
 }
 
 Reading Reader::read(const cv::Mat& bgr) {
-    Reading reading;
-    if (bgr.empty() || bgr.type() != CV_8UC3) {
-        reading.reason = "no resistor found";
-        return reading;
-    }
-    if (!tables_->model) {
-        reading.reason = "the colour table cannot be read";
-        return reading;
-    }
-    if (!tables_->segmenter) {
-        reading.reason = "the ring segmenter cannot be read";
-        return reading;
-    }
-    const ColourModel& model = *tables_->model;
-    Seen seen = see(bgr, &*tables_->segmenter);
-    if (!seen.found) {
-        reading.reason = "no resistor found";
-        return reading;
-    }
-    reading.body = {{seen.body.center.x, seen.body.center.y}, seen.body.size.width, seen.body.size.height, seen.body.angle};
-
-    const Weighed byColour = weigh(seen, classicalEvidence(seen, model), options_.rings);
-    const Weighed bySegmenter = weigh(seen, segmentedEvidence(seen, model), options_.rings);
-    const std::map<ValueKey, Agreed> totals = agreed(byColour, bySegmenter);
-    if (totals.empty()) {
-        reading.reason = "rings unclear";
-        return reading;
-    }
-    std::vector<const Agreed*> ranked;
-    for (const auto& [key, total] : totals) ranked.push_back(&total);
-    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->chance > b->chance; });
-    const auto candidate = [&](const Agreed& t) { return Candidate{t.best.rings, t.chance}; };
-    const Candidate best = candidate(*ranked.front());
-    for (std::size_t i = 1; i < ranked.size() && reading.alternatives.size() < 2; ++i) {
-        const Candidate alt = candidate(*ranked[i]);
-        if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
-    }
-    for (const std::size_t i : ranked.front()->best.spans)
-        reading.ringCentres.push_back({ranked.front()->found->at(i).centre.x, ranked.front()->found->at(i).centre.y});
-    // the body's angle points from the first ring to the last
-    if (reading.ringCentres.size() >= 2) {
-        const Point a = reading.ringCentres.front(), b = reading.ringCentres.back();
-        reading.body.angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / std::numbers::pi;
-    }
-    if (best.confidence < threshold) {
-        reading.reason = "rings unclear";
-        reading.unsure = best;  // its rings stay marked, for the annotated picture
-        reading.alternatives.clear();
-        return reading;
-    }
-    reading.best = best;
-    return reading;
+    if (bgr.empty() || bgr.type() != CV_8UC3) return refused("no resistor found");
+    if (!tables_->model) return refused("the colour table cannot be read");
+    if (!tables_->segmenter) return refused("the ring segmenter cannot be read");
+    const Frame frame = canonicalFrame(bgr);
+    const Seen seen = findRings(findParts(frame.bgr), &*tables_->segmenter);
+    if (!seen.found) return refused("no resistor found");
+    const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
+    return answer(frame, seen, judge(weighing, builtinCalibration()));
 }
 
 }  // namespace ringcode::photo

@@ -36,6 +36,10 @@ struct Reading {
     std::vector<Point> ringCentres;       // in reading order
     std::string reason;                   // "no resistor found", "rings unclear", ...
     Candidate unsure;  // when the rings were unclear: the likeliest reading all the same
+    // what the confidence was calibrated from: the likeliest value's weight as
+    // the witnesses give it, and whether each of them alone found it likeliest
+    double weight = 0;
+    bool agreed = false;
 
     bool read() const { return !best.rings.empty(); }
 };

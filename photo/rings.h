@@ -1,8 +1,11 @@
-// What the reader sees before it decides anything: the body, the colour
-// along its axis and the rings that stand out from the body's own colour.
+// The rings: along each likely body's strip, the stretches that stand out
+// from the body's own colour, and the rings the segmenter sees; the blob
+// whose rings look most like a resistor's is the body.
 #pragma once
 
+#include "photo/finder.h"
 #include "photo/segmenter.h"
+#include "photo/strip.h"
 
 #include <opencv2/core.hpp>
 
@@ -20,33 +23,27 @@ struct RingSpan {
     cv::Point2d centre;
 };
 
-struct Seen {
-    bool found = false;
-    cv::RotatedRect body;         // in the image's pixels, width along the axis
-    cv::Vec3f bodyLab;            // the body's own colour
-    float bodySpread = 0;         // and the spread of its lightness
-    int first = 0, last = 0;      // the body's extent in strip columns
-    std::vector<cv::Vec3f> axis;  // the colour of each strip column
-    std::vector<float> spread;    // the interquartile range of its lightness
-    std::vector<RingSpan> rings;  // left to right along the strip
-    cv::Mat strip;                // the upright body, BGR (for looking at)
-    cv::Matx23d toPhoto;          // strip pixels to the photo's
+// The body chosen and the rings on it.
+struct Seen : Strip {
+    std::vector<RingSpan> rings;           // left to right along the strip
     std::vector<SegmentedRing> segmented;  // the rings the segmenter sees, if asked
 };
 
-// The largest elongated blob that stands out from its surroundings, its
-// colour along the axis, and the rings on it.
-// With a segmenter, a blob also counts as a body by the rings it sees there,
-// and those of the body chosen are kept.
+// The blob found that looks most like a resistor, and its rings. With a
+// segmenter, a blob also counts as a body by the rings it sees there, and
+// those of the body chosen are kept.
+Seen findRings(const Found& found, Segmenter* segmenter = nullptr);
+
+// Both stages at once: the body and its rings in an 8-bit BGR image.
 Seen see(const cv::Mat& bgr, Segmenter* segmenter = nullptr);
 
 // The rings that stand out from the body by at least the threshold (a
 // colour distance; the first look uses a low one and keeps each ring's
 // strength).
-std::vector<RingSpan> ringsAt(const Seen& seen, double threshold);
+std::vector<RingSpan> ringsAt(const Strip& strip, double threshold);
 
 // The ring over strip columns [begin, end) of a body seen: its colour, its
 // glitter and where it lies (its strength left at 0).
-RingSpan spanAt(const Seen& seen, int begin, int end);
+RingSpan spanAt(const Strip& strip, int begin, int end);
 
 }  // namespace ringcode::photo

@@ -1,14 +1,26 @@
 #!/usr/bin/python3
 """The photo reader measured on photos of values it was not fitted on.
 
-    bench/photo/measure.py [--photos DIR] [--probe PROBE] [--folds 5]
+    bench/photo/measure.py [--photos DIR] [--probe PROBE] [--folds 5] [--keep DIR]
+                           [--diagram FILE.png] [--write-calibration FILE] [--consistency]
 
 For rig/ and closeup/: the values are dealt into folds; for each fold the
 colour table and the ring segmenter are fitted again without that fold's
-values (in any set) and the fold's photos are read with them. Prints right / confidently wrong / cannot
-tell per kind, the confusion between ring colours, the calibration at
-confidence >= 0.9, the median time per photo (one call, one core) and the
-peak memory for a 12-megapixel photo.
+values (in any set) and the fold's photos are read with them. The
+calibration (scripts/fit-calibration.py) and its threshold are measured
+nested: for each fold they are fitted and chosen on the other folds'
+readings only, and applied to this one; beside that, the same fitted on
+every fold and applied to all, whose difference is what choosing costs.
+Prints right / confidently wrong / cannot tell per kind, the expected
+calibration error, a reliability diagram (FILE.png), the confusion between
+ring colours, the median time per photo (one call, one core) and the peak
+memory for a 12-megapixel photo. --write-calibration writes the calibration
+fitted on every fold's readings (photo/model/calibration.inc is that).
+--consistency reads every development photo turned, mirrored, darker,
+brighter, under a warm and a cold cast, at half size and as a JPEG of
+quality 40 with the built-in tables, and counts the readings that change.
+Last, the finder on detect/ (fitted on by nothing): the share of its photos
+whose part is found where the label's box is.
 """
 import argparse
 import importlib.util
@@ -27,11 +39,11 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
 
-def load_fit():
+def load_fit(script="fit-photo.py", name="fit_photo"):
     # The fitting script's name is no module name: run it as one.
     import types
-    path = os.path.join(ROOT, "scripts", "fit-photo.py")
-    mod = types.ModuleType("fit_photo")
+    path = os.path.join(ROOT, "scripts", script)
+    mod = types.ModuleType(name)
     mod.__file__ = path
     with open(path, encoding="utf-8") as source:
         exec(compile(source.read(), path, "exec"), mod.__dict__)
@@ -53,6 +65,10 @@ def main():
                     help="also show the figures at this confidence threshold")
     ap.add_argument("--save", help="write each photo's reading here (TSV)")
     ap.add_argument("--keep", help="keep each fold's fitted tables in this folder, and use those already there")
+    ap.add_argument("--diagram", help="the reliability diagram (PNG); by default beside the probe's folder")
+    ap.add_argument("--write-calibration", help="write the calibration fitted on every fold's readings here")
+    ap.add_argument("--consistency", action="store_true", help="also read the photos turned, lit and spoiled")
+    ap.add_argument("--readings", help="only the calibration, from readings saved before (--save)")
     args = ap.parse_args()
     photos = os.path.normpath(args.photos)
     if not os.path.isdir(photos):
@@ -68,13 +84,21 @@ def main():
         print(f"Fitting needs {', '.join(missing)}: nothing measured.")
         return 1
     fit = load_fit()
+    calibration = load_fit("fit-calibration.py", "fit_calibration")
+    if args.readings:
+        with open(args.readings) as f:
+            head = f.readline().rstrip("\n").split("\t")
+            saved = [dict(zip(head, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
+        calibrated([(r["kind"], r, r["rings"].split(), r["value"], float(r["confidence"]), r["reason"], float(r["ms"]),
+                     int(r["fold"]), float(r["weight"]), r["agreed"] == "1") for r in saved], calibration, args)
+        return 0
 
     kinds = {k: read_labels(os.path.join(photos, k, "labels.tsv")) for k in ("rig", "closeup")}
     values = sorted({Decimal(r["ohms"]).normalize() for rows in kinds.values() for r in rows})
     random.Random(19).shuffle(values)
     fold_of = {v: i % args.folds for i, v in enumerate(values)}
 
-    results = []  # (kind, row, rings, value, confidence, reason, ms)
+    results = []  # (kind, row, rings, value, confidence, reason, ms, fold, weight, agreed)
     with tempfile.TemporaryDirectory() as tmp:
         keep = args.keep or tmp
         os.makedirs(keep, exist_ok=True)
@@ -112,13 +136,16 @@ def main():
                                      capture_output=True, text=True, check=True).stdout
                 for r, line in zip(mine, out.splitlines()):
                     f = line.split("\t")
-                    results.append((kind, r, f[1].split(), f[2], float(f[3]), f[4], float(f[6])))
+                    results.append((kind, r, f[1].split(), f[2], float(f[3]), f[4], float(f[6]), fold,
+                                    float(f[7]), f[8] == "1"))
 
     if args.save:
         with open(args.save, "w") as out:
-            out.write("kind\tfile\tohms\trings\tvalue\tconfidence\treason\tms\n")
-            for kind, r, rings, value, conf, reason, ms in results:
-                out.write(f"{kind}\t{r['file']}\t{r['ohms']}\t{' '.join(rings)}\t{value}\t{conf:.4f}\t{reason}\t{ms:.1f}\n")
+            out.write("kind\tfile\tohms\trings\tvalue\tconfidence\treason\tms\tfold\tweight\tagreed\n")
+            for kind, r, rings, value, conf, reason, ms, fold, weight, agreed in results:
+                out.write(f"{kind}\t{r['file']}\t{r['ohms']}\t{' '.join(rings)}\t{value}\t{conf:.4f}\t{reason}\t{ms:.1f}"
+                          f"\t{fold}\t{weight:.6f}\t{1 if agreed else 0}\n")
+    calibrated(results, calibration, args)
     for kind in kinds:
         res = [x for x in results if x[0] == kind]
         n = len(res)
@@ -152,7 +179,7 @@ def main():
 
     # ring colours: where the reading has as many rings as the label
     confusion = defaultdict(Counter)
-    for kind, r, rings, value, conf, reason, ms in results:
+    for kind, r, rings, value, conf, reason, ms, *_ in results:
         want = fit.rings_for(r["ohms"], int(r["rings"]), r.get("tolerance_pct", "5"))
         if want and len(want) == len(rings):
             for a, b in zip(want, rings):
@@ -202,7 +229,185 @@ def main():
                          capture_output=True, text=True)
     os.unlink(big)
     print(f"peak memory reading a 4000x3000 JPEG: {int(out.stderr.strip().splitlines()[-1]) / 1024:.0f} MiB")
+    finder(args.probe, photos)
+    if args.consistency:
+        consistency(args.probe, photos, kinds)
     return 0
+
+
+def right_of(x):
+    return bool(x[3]) and Decimal(x[3]) == Decimal(x[1]["ohms"])
+
+
+def calibrated(results, calibration, args):
+    """The calibration and threshold measured nested, and what choosing them costs."""
+    folds = sorted({x[7] for x in results})
+    guessed = [x for x in results if x[3]]
+    rows = lambda xs: [(x[0], x[8], x[9], right_of(x)) for x in xs]
+    nested = {}  # id(reading) -> (calibrated confidence, threshold)
+    for fold in folds:
+        others = rows([x for x in guessed if x[7] != fold])
+        tables = calibration.fit([(w, a, r) for _, w, a, r in others])
+        t = calibration.choose_threshold(others, tables)
+        print(f"fold {fold}: threshold {t:.2f}, chosen on the other folds")
+        for x in guessed:
+            if x[7] == fold:
+                nested[id(x)] = (calibration.apply(tables, x[8], x[9]), t)
+    every = rows(guessed)
+    tables = calibration.fit([(w, a, r) for _, w, a, r in every])
+    t_all = calibration.choose_threshold(every, tables)
+    if args.write_calibration:
+        calibration.write(args.write_calibration, tables, t_all)
+        print(f"calibration fitted on every fold written to {args.write_calibration} (threshold {t_all:.2f})")
+    print("calibrated confidence; 'nested': fitted and its threshold chosen on the other folds, "
+          f"'chosen on all': fitted and chosen on every fold (threshold {t_all:.2f})")
+    for kind in sorted({x[0] for x in results}):
+        res = [x for x in results if x[0] == kind]
+        n = len(res)
+        for name, conf_of in (("nested", lambda x: nested[id(x)]),
+                              ("chosen on all", lambda x: (calibration.apply(tables, x[8], x[9]), t_all))):
+            sure = [x for x in res if x[3] and conf_of(x)[0] >= conf_of(x)[1]]
+            right = sum(1 for x in sure if right_of(x))
+            wrong = len(sure) - right
+            print(f"  {kind} {name}: right {right} ({100 * right / n:.1f} %), confidently wrong {wrong} "
+                  f"({100 * wrong / n:.1f} %), cannot tell {n - len(sure)} ({100 * (n - len(sure)) / n:.1f} %)")
+    pairs = [(nested[id(x)][0], right_of(x)) for x in guessed]
+    bins = []
+    for b in range(10):
+        lo, hi = b / 10, (b + 1) / 10
+        inside = [(c, r) for c, r in pairs if lo <= c < hi or (b == 9 and c == 1.0)]
+        if inside:
+            bins.append((lo, hi, len(inside), sum(c for c, _ in inside) / len(inside),
+                         sum(1 for _, r in inside if r) / len(inside)))
+    ece = sum(n * abs(c - r) for _, _, n, c, r in bins) / len(pairs)
+    raw_bins = []
+    for b in range(10):
+        inside = [(x[8], right_of(x)) for x in guessed if b / 10 <= x[8] < (b + 1) / 10 or (b == 9 and x[8] == 1.0)]
+        if inside:
+            raw_bins.append((len(inside), sum(c for c, _ in inside) / len(inside),
+                             sum(1 for _, r in inside if r) / len(inside)))
+    raw_ece = sum(n * abs(c - r) for n, c, r in raw_bins) / len(pairs)
+    print(f"expected calibration error, nested, {len(pairs)} readings with a likeliest value, 10 bins: {ece:.3f} "
+          f"(the weight before calibration: {raw_ece:.3f})")
+    for lo, hi, n, c, r in bins:
+        flag = "  off by more than 0.1" if n >= 10 and abs(c - r) > 0.1 else ""
+        print(f"    {lo:.1f}-{hi:.1f}: {n:3d} readings, mean confidence {c:.2f}, share right {r:.2f}{flag}")
+    diagram = args.diagram or os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.probe))),
+                                           "photo-reliability.png")
+    draw_reliability(diagram, bins, ece)
+    print(f"reliability diagram: {diagram}")
+
+
+def draw_reliability(path, bins, ece):
+    """Confidence bins against the share right, with counts (OpenCV: no plotting library needed)."""
+    import cv2
+    import numpy as np
+    size, margin = 480, 60
+    im = np.full((size + 2 * margin, size + 2 * margin, 3), 255, np.uint8)
+    at = lambda c, r: (int(margin + c * size), int(margin + (1 - r) * size))
+    cv2.rectangle(im, at(0, 1), at(1, 0), (0, 0, 0), 1)
+    cv2.line(im, at(0, 0), at(1, 1), (160, 160, 160), 1, cv2.LINE_AA)
+    for lo, hi, n, c, r in bins:
+        cv2.rectangle(im, at(lo + 0.01, r), at(hi - 0.01, 0), (200, 140, 60), -1)
+        cv2.circle(im, at(c, r), 4, (0, 0, 200), -1, cv2.LINE_AA)
+        top = at(lo, r)
+        cv2.putText(im, str(n), (top[0] + 6, min(top[1] - 6, at(0, 0)[1] - 6) if r < 0.95 else top[1] + 16),
+                    cv2.FONT_HERSHEY_SIMPLEX, 0.4, (0, 0, 0) if r < 0.95 else (255, 255, 255), 1, cv2.LINE_AA)
+    for v in (0, 0.5, 1):
+        cv2.putText(im, f"{v:.1f}", (at(v, 0)[0] - 10, at(v, 0)[1] + 18), cv2.FONT_HERSHEY_SIMPLEX, 0.4, (0, 0, 0), 1)
+        cv2.putText(im, f"{v:.1f}", (at(0, v)[0] - 30, at(0, v)[1] + 4), cv2.FONT_HERSHEY_SIMPLEX, 0.4, (0, 0, 0), 1)
+    cv2.putText(im, "confidence (bars: share right, dots: mean confidence, numbers: readings)",
+                (margin - 40, size + margin + 40), cv2.FONT_HERSHEY_SIMPLEX, 0.4, (0, 0, 0), 1, cv2.LINE_AA)
+    cv2.putText(im, f"out of fold, nested; expected calibration error {ece:.3f}", (margin, margin - 20),
+                cv2.FONT_HERSHEY_SIMPLEX, 0.5, (0, 0, 0), 1, cv2.LINE_AA)
+    cv2.imwrite(path, im)
+
+
+def finder(probe, photos):
+    """The share of detect/'s photos (fitted on by nothing) whose part is found: the body's box
+    overlapping a labelled one by at least half (intersection over union, upright boxes)."""
+    import cv2
+    import numpy as np
+    folder = os.path.join(photos, "detect")
+    labelled = []
+    for name in sorted(os.listdir(os.path.join(folder, "labels"))):
+        with open(os.path.join(folder, "labels", name)) as f:
+            boxes = [[float(v) for v in line.split()[1:5]] for line in f if line.split() and line.split()[0] == "0"]
+        image = os.path.join(folder, "images", name[:-4] + ".jpg")
+        if boxes and os.path.exists(image):
+            labelled.append((image, boxes))
+    if not labelled:
+        print("finder: no labelled detect/ photos")
+        return
+    out = subprocess.run([probe, "read"] + [i for i, _ in labelled], capture_output=True, text=True,
+                         check=True).stdout.splitlines()
+    found = 0
+    for (image, boxes), line in zip(labelled, out):
+        f = line.split("\t")
+        cx, cy, length, width, angle = (float(v) for v in f[9].split())
+        if length <= 0:
+            continue
+        h, w = cv2.imread(image).shape[:2]
+        corners = cv2.boxPoints(((cx, cy), (length, width), angle))
+        x0, y0 = corners.min(axis=0)
+        x1, y1 = corners.max(axis=0)
+        def iou(b):
+            bx0, by0, bx1, by1 = (b[0] - b[2] / 2) * w, (b[1] - b[3] / 2) * h, (b[0] + b[2] / 2) * w, (b[1] + b[3] / 2) * h
+            ix, iy = max(0, min(x1, bx1) - max(x0, bx0)), max(0, min(y1, by1) - max(y0, by0))
+            inter = ix * iy
+            return inter / ((x1 - x0) * (y1 - y0) + (bx1 - bx0) * (by1 - by0) - inter)
+        if max(iou(b) for b in boxes) >= 0.5:
+            found += 1
+    print(f"finder: the part found (upright box overlapping a labelled one by >= 0.5) in {found} of "
+          f"{len(labelled)} detect/ photos ({100 * found / len(labelled):.1f} %)")
+
+
+def consistency(probe, photos, kinds):
+    """Every development photo turned, mirrored, lit and spoiled, read with the built-in tables."""
+    import cv2
+    import numpy as np
+    turns = {"90": lambda im: cv2.rotate(im, cv2.ROTATE_90_CLOCKWISE), "180": lambda im: cv2.rotate(im, cv2.ROTATE_180),
+             "270": lambda im: cv2.rotate(im, cv2.ROTATE_90_COUNTERCLOCKWISE), "mirror": lambda im: cv2.flip(im, 1)}
+    def cast(im, gains):
+        return np.clip(im.astype(np.float32) * np.array(gains, np.float32), 0, 255).astype(np.uint8)
+    others = {"x0.6": lambda im: cast(im, (0.6, 0.6, 0.6)), "x1.3": lambda im: cast(im, (1.3, 1.3, 1.3)),
+              "warm": lambda im: cast(im, (0.8, 0.95, 1.15)), "cold": lambda im: cast(im, (1.15, 1.0, 0.85)),
+              "half": lambda im: cv2.resize(im, None, fx=0.5, fy=0.5, interpolation=cv2.INTER_AREA),
+              "jpeg40": None}
+    def read(paths):
+        out = subprocess.run(["taskset", "-c", "0", probe, "read"] + paths, capture_output=True, text=True,
+                             check=True).stdout.splitlines()
+        return [(f[2], float(f[3]), not f[4]) for f in (line.split("\t") for line in out)]
+    print("consistency: every development photo read with the built-in tables (fitted on them: only the change counts)")
+    with tempfile.TemporaryDirectory() as tmp:
+        for kind, rows in kinds.items():
+            files = [os.path.join(photos, kind, r["file"]) for r in rows]
+            base = read(files)
+            for name, make in list(turns.items()) + list(others.items()):
+                paths = []
+                for i, f in enumerate(files):
+                    im = cv2.imread(f)
+                    path = os.path.join(tmp, f"{i}.png")
+                    if make is None:
+                        path = os.path.join(tmp, f"{i}.jpg")
+                        cv2.imwrite(path, im, [cv2.IMWRITE_JPEG_QUALITY, 40])
+                    else:
+                        cv2.imwrite(path, make(im))
+                    paths.append(path)
+                now = read(paths)
+                changed = moved = unsure = wrong = 0
+                for r, (v0, c0, s0), (v1, c1, s1) in zip(rows, base, now):
+                    if (v0, s0) != (v1, s1):
+                        changed += 1
+                    elif abs(c0 - c1) > 0.05:
+                        moved += 1
+                    if s0 and not s1:
+                        unsure += 1
+                    ok0 = s0 and v0 and Decimal(v0) == Decimal(r["ohms"])
+                    if ok0 and s1 and (not v1 or Decimal(v1) != Decimal(r["ohms"])):
+                        wrong += 1
+                print(f"  {kind} {name:>6}: {len(rows)} photos, answer changed {changed}, confidence moved > 0.05 "
+                      f"{moved}, became cannot tell {unsure}, right became confidently wrong {wrong}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 // What the reader sees and reads, photo by photo, for fitting and measuring:
 //   probe see DIR IMAGE...   the rings found (TSV) and DIR/<name>.png of the strip
-//   probe read IMAGE...      the reading and its time (TSV)
+//   probe read IMAGE...      the reading, its time, the weight and agreement its
+//                            confidence was calibrated from, and the body found
+//                            (centre, length, width, angle; TSV)
 //   probe strip DIR IMAGE... the upright body as DIR/<name>.png, and where it
 //                            lies: strip to photo (2x3), strip columns of the body,
 //                            then each ring found: its columns and its colour chances
@@ -94,8 +96,9 @@ int main(int argc, char** argv) {
             }
             std::string value;
             if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
-            std::printf("%s\t%s\t%s\t%.4f\t%s\t%s\t%.2f\n", name.c_str(), rings.c_str(), value.c_str(), shown.confidence,
-                        r.reason.c_str(), alts.c_str(), ms);
+            std::printf("%s\t%s\t%s\t%.4f\t%s\t%s\t%.2f\t%.6f\t%d\t%.1f %.1f %.1f %.1f %.1f\n", name.c_str(), rings.c_str(),
+                        value.c_str(), shown.confidence, r.reason.c_str(), alts.c_str(), ms, r.weight, r.agreed ? 1 : 0,
+                        r.body.centre.x, r.body.centre.y, r.body.length, r.body.width, r.body.angle);
         }
     }
     return 0;

@@ -1,0 +1,23 @@
+// The photo in one canonical turn. The same pixels may lie in eight ways
+// (four turns, each mirrored or not); the reader works on the one the pixels
+// themselves choose, so that a photo turned or mirrored reads the same, and
+// only where things lie is turned back.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+namespace ringcode::photo {
+
+struct Frame {
+    cv::Mat bgr;  // the photo as the reader sees it: landscape, its weight right and down
+    bool transposed = false, flipX = false, flipY = false;  // done in this order to the photo
+
+    // A point of `bgr` in the photo's own pixels.
+    cv::Point2d toPhoto(cv::Point2d p) const;
+    // A direction in `bgr` (degrees, y down) in the photo's.
+    double angleToPhoto(double degrees) const;
+};
+
+Frame canonicalFrame(const cv::Mat& bgr);
+
+}  // namespace ringcode::photo

@@ -1,0 +1,45 @@
+#include "photo/ringcolours.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ringcode::photo {
+namespace {
+
+// The chance that a stretch of the body this different from its colour is a
+// painted ring rather than shading or glare.
+double ringChance(double strength) {
+    return 1 / (1 + std::exp(-(strength - 9.0) / 2.0));
+}
+
+// The rings as the segmenter sees them; their colours take the colour
+// table's word too, at half weight (its square root).
+std::vector<Evidence> segmentedEvidence(const Seen& seen, const ColourModel& model) {
+    std::vector<Evidence> found;
+    for (const auto& r : seen.segmented) {
+        Evidence e{spanAt(seen, r.begin, r.end), {}, std::clamp(r.ring, 0.02, 0.98)};
+        e.span.strength = static_cast<float>(r.ring);
+        const auto table = colourChances(model, {e.span.lab, e.span.spread}, {seen.bodyLab, seen.bodySpread});
+        double sum = 0;
+        for (std::size_t c = 0; c < paintCount; ++c) sum += e.chances[c] = r.paint[c] * std::sqrt(table[c]);
+        for (auto& p : e.chances) p /= sum;
+        found.push_back(e);
+    }
+    return found;
+}
+
+std::vector<Evidence> classicalEvidence(const Seen& seen, const ColourModel& model) {
+    std::vector<Evidence> found;
+    for (const auto& r : seen.rings)
+        found.push_back({r, colourChances(model, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}),
+                         ringChance(r.strength)});
+    return found;
+}
+
+}  // namespace
+
+Witnesses colourRings(const Seen& seen, const ColourModel& model) {
+    return {classicalEvidence(seen, model), segmentedEvidence(seen, model)};
+}
+
+}  // namespace ringcode::photo

@@ -1,0 +1,227 @@
+// The reader through its library: the same pixels turned or mirrored read
+// the same, and its calibration is a chance that never falls as the weight
+// rises, with "cannot tell" below the threshold.
+#include "photo/calibration.h"
+#include "photo/reader.h"
+#include "tests/photo/drawing.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ringcode;
+using namespace ringcode::photo;
+using namespace ringcode::photo::testing;
+using B = Band;
+
+// A turn or mirror of the pixels, and where it takes a point of a photo of
+// the given size (pixel centres at whole numbers).
+struct Turn {
+    const char* name;
+    std::function<cv::Mat(const cv::Mat&)> apply;
+    std::function<cv::Point2d(cv::Point2d, cv::Size)> point;
+};
+
+cv::Mat rotated(const cv::Mat& m, int code) {
+    cv::Mat out;
+    cv::rotate(m, out, code);
+    return out;
+}
+
+cv::Mat flipped(const cv::Mat& m, int code) {
+    cv::Mat out;
+    cv::flip(m, out, code);
+    return out;
+}
+
+const std::vector<Turn> turns = {
+    {"90 clockwise", [](const cv::Mat& m) { return rotated(m, cv::ROTATE_90_CLOCKWISE); },
+     [](cv::Point2d p, cv::Size s) { return cv::Point2d(s.height - 1 - p.y, p.x); }},
+    {"180", [](const cv::Mat& m) { return rotated(m, cv::ROTATE_180); },
+     [](cv::Point2d p, cv::Size s) { return cv::Point2d(s.width - 1 - p.x, s.height - 1 - p.y); }},
+    {"90 anticlockwise", [](const cv::Mat& m) { return rotated(m, cv::ROTATE_90_COUNTERCLOCKWISE); },
+     [](cv::Point2d p, cv::Size s) { return cv::Point2d(p.y, s.width - 1 - p.x); }},
+    {"mirrored left to right", [](const cv::Mat& m) { return flipped(m, 1); },
+     [](cv::Point2d p, cv::Size s) { return cv::Point2d(s.width - 1 - p.x, p.y); }},
+    {"mirrored top to bottom", [](const cv::Mat& m) { return flipped(m, 0); },
+     [](cv::Point2d p, cv::Size s) { return cv::Point2d(p.x, s.height - 1 - p.y); }},
+    {"mirrored across the diagonal", [](const cv::Mat& m) { return cv::Mat(m.t()); },
+     [](cv::Point2d p, cv::Size) { return cv::Point2d(p.y, p.x); }},
+};
+
+TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
+    Scene square{{B::red, B::red, B::brown, B::gold}, 35};
+    square.size = {600, 600};
+    square.light = Light::warm;
+    Scene blurred{{B::brown, B::black, B::black, B::red, B::brown}, 160};
+    blurred.blur = 1.5;
+    const std::vector<std::pair<const char*, Scene>> scenes = {
+        {"level", {{B::yellow, B::violet, B::red, B::gold}, 0}},
+        {"square, at 35 degrees, warm", square},
+        {"five rings, blurred, at 160 degrees", blurred},
+    };
+    Reader reader;
+    for (const auto& [sceneName, scene] : scenes) {
+        const Drawn drawn = draw(scene);
+        const Reading first = reader.read(drawn.bgr);
+        ASSERT_TRUE(first.read()) << sceneName << ": " << first.reason;
+        ASSERT_EQ(first.best.rings, scene.rings) << sceneName;
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(std::string(sceneName) + ", " + turn.name);
+            const Reading again = reader.read(turn.apply(drawn.bgr));
+            ASSERT_TRUE(again.read()) << again.reason;
+            EXPECT_EQ(again.best.rings, first.best.rings);
+            EXPECT_NEAR(again.best.confidence, first.best.confidence, 0.05);
+            // and it says where the rings lie in the turned photo
+            ASSERT_EQ(again.ringCentres.size(), first.ringCentres.size());
+            for (std::size_t i = 0; i < first.ringCentres.size(); ++i) {
+                const cv::Point2d want = turn.point({first.ringCentres[i].x, first.ringCentres[i].y}, drawn.bgr.size());
+                EXPECT_NEAR(again.ringCentres[i].x, want.x, 1.0) << "ring " << i;
+                EXPECT_NEAR(again.ringCentres[i].y, want.y, 1.0) << "ring " << i;
+            }
+            const cv::Point2d centre = turn.point({first.body.centre.x, first.body.centre.y}, drawn.bgr.size());
+            EXPECT_NEAR(again.body.centre.x, centre.x, 1.0);
+            EXPECT_NEAR(again.body.centre.y, centre.y, 1.0);
+        }
+    }
+}
+
+using ringcode::photo::Calibration;
+
+// Where the built-in calibration reaches `chance`, by halving: the weights
+// just below it must answer "cannot tell", those at or above it a value.
+double weightReaching(const Calibration& c, double chance, bool agreed) {
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (calibrated(c, mid, agreed) >= chance ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+TEST(PhotoCalibration, BuiltInLoadsAndNeverFalls) {
+    const Calibration& c = builtinCalibration();
+    EXPECT_GT(c.threshold, 0.0);
+    EXPECT_LT(c.threshold, 1.0);
+    for (const bool agreed : {false, true}) {
+        double last = 0;
+        for (int i = 0; i <= 1000; ++i) {
+            const double chance = calibrated(c, i / 1000.0, agreed);
+            EXPECT_GE(chance, last) << "weight " << i / 1000.0 << (agreed ? ", agreed" : "");
+            EXPECT_LE(chance, 1.0);
+            last = chance;
+        }
+    }
+}
+
+TEST(PhotoCalibration, TablesThatAreNoCalibrationRefused) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool ok;
+    } rows[] = {
+        {"a good one", "threshold 0.6\napart 0 0 1 0.9\nagreed 0 0.1 0.5 0.5 1 1\n", true},
+        {"a chance that falls", "threshold 0.6\napart 0 0.5 1 0.4\nagreed 0 0 1 1\n", false},
+        {"weights out of order", "threshold 0.6\napart 0 0 1 0.5 0.5 0.6\nagreed 0 0 1 1\n", false},
+        {"a chance above one", "threshold 0.6\napart 0 0 1 1.2\nagreed 0 0 1 1\n", false},
+        {"no threshold", "apart 0 0 1 1\nagreed 0 0 1 1\n", false},
+        {"one table only", "threshold 0.6\napart 0 0 1 1\n", false},
+        {"a word that is no number", "threshold 0.6\napart 0 0 1 x\nagreed 0 0 1 1\n", false},
+        {"an unknown line", "threshold 0.6\napart 0 0 1 1\nagreed 0 0 1 1\nslope 2\n", false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(parseCalibration(row.text).has_value(), row.ok) << row.name;
+}
+
+// Below the threshold the answer is "cannot tell", at it a reading; the
+// other values never outrank the likeliest.
+TEST(PhotoCalibration, ThresholdEdgeAnswersAsDocumented) {
+    const Calibration& c = builtinCalibration();
+    for (const bool agreed : {false, true}) {
+        const double edge = weightReaching(c, c.threshold, agreed);
+        if (edge >= 1 || calibrated(c, edge, agreed) < c.threshold) continue;  // never reached this way
+        for (const auto& [weight, sure] : {std::pair{edge, true}, std::pair{edge - 1e-6, false}}) {
+            Weighing weighing;
+            weighing.agreed = agreed;
+            weighing.values = {{{B::yellow, B::violet, B::red, B::gold}, weight, {}},
+                               {{B::yellow, B::violet, B::brown, B::gold}, (1 - weight) * 0.9, {}}};
+            const Judged judged = judge(weighing, c);
+            EXPECT_EQ(judged.sure, sure) << "weight " << weight << (agreed ? ", agreed" : "");
+            EXPECT_EQ(judged.values.front().chance >= c.threshold, sure);
+            EXPECT_LE(judged.values[1].chance, judged.values.front().chance);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A drawn photo turned by 17 degrees inside its own frame, the corners
+// filled black, as a photo straightened by an editor comes out.
+cv::Mat withFilledCorners(const Drawn& drawn) {
+    const cv::Point2f centre(static_cast<float>(drawn.bgr.cols) / 2, static_cast<float>(drawn.bgr.rows) / 2);
+    cv::Mat out;
+    cv::warpAffine(drawn.bgr, out, cv::getRotationMatrix2D(centre, 17, 1.0), drawn.bgr.size(), cv::INTER_LINEAR,
+                   cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
+    return out;
+}
+
+// A drawn photo whose lower part is a brown table beyond the paper's edge.
+cv::Mat besideATable(const Drawn& drawn) {
+    cv::Mat out = drawn.bgr.clone();
+    for (int x = 0; x < out.cols; x += 8)  // its grain across
+        cv::rectangle(out, cv::Point(x, out.rows * 3 / 4), cv::Point(x + 7, out.rows),
+                      x / 8 % 3 == 0 ? cv::Scalar(30, 55, 90) : cv::Scalar(50, 85, 130), cv::FILLED);
+    return out;
+}
+
+// The same scene on a grey paper and a white one, in diagonal stripes.
+cv::Mat onStripes(Scene scene) {
+    scene.background = {225, 228, 230};
+    const cv::Mat light = draw(scene).bgr;
+    scene.background = {120, 125, 130};
+    const cv::Mat dark = draw(scene).bgr;
+    cv::Mat out = light.clone();
+    for (int y = 0; y < out.rows; ++y)
+        for (int x = 0; x < out.cols; ++x)
+            if ((x + y) / 14 % 2 == 1) out.at<cv::Vec3b>(y, x) = dark.at<cv::Vec3b>(y, x);
+    return out;
+}
+
+// The finder: the body found where it was drawn, whatever surrounds it.
+TEST(PhotoFinder, BodyFoundWhereDrawn) {
+    const Scene plain{{B::yellow, B::violet, B::red, B::gold}, 20};
+    Scene dark = plain;
+    dark.body = {45, 60, 85};
+    dark.rings = {B::yellow, B::violet, B::orange, B::gold};
+    const struct {
+        const char* name;
+        cv::Mat bgr;
+        Drawn drawn;
+    } rows[] = {
+        {"beside plain black corners", withFilledCorners(draw(plain)), draw(plain)},
+        {"a dark brown body", draw(dark).bgr, draw(dark)},
+        {"on a striped background", onStripes(plain), draw(plain)},
+        {"above a table filling the photo's lower part", besideATable(draw(plain)), draw(plain)},
+    };
+    Reader reader;
+    for (const auto& row : rows) {
+        const Reading reading = reader.read(row.bgr);
+        ASSERT_TRUE(reading.read() || !reading.unsure.rings.empty()) << row.name << ": " << reading.reason;
+        EXPECT_LT(std::hypot(reading.body.centre.x - row.drawn.centre.x, reading.body.centre.y - row.drawn.centre.y),
+                  row.drawn.width / 2)
+            << row.name;
+        EXPECT_NEAR(std::max(reading.body.length, reading.body.width), row.drawn.length, row.drawn.length * 0.25)
+            << row.name;
+    }
+}
+
+}  // namespace
