@@ -35,43 +35,13 @@ using namespace ringcode::photo::testing;
 // The most a photo may take, whatever the file.
 constexpr long memoryLimitKiB = 256 * 1024;
 
-struct Measured {
-    int status = -1;  // -1: it did not exit of itself
-    std::string out, err;
-    long peakKiB = 0;  // its largest resident size
-};
+using Measured = velbrin::testing::ProgramRun;
 
-// ringcode photo with the arguments, its standard input from a file, waited
-// for with its resource use.
+// ringcode photo with the arguments and standard input, as a user runs it.
 Measured photo(const std::vector<std::string>& args, const std::string& input = {}) {
-    const TempDir dir;
-    const std::string in = dir.path + "/in", out = dir.path + "/out", err = dir.path + "/err";
-    std::ofstream(in, std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> storage{RINGCODE_EXE, "photo"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    Measured run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, RINGCODE_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start ringcode";
-        return run;
-    }
-    int wait = 0;
-    rusage usage{};
-    if (wait4(pid, &wait, 0, &usage) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
-    run.peakKiB = usage.ru_maxrss;
-    run.out = velbrin::testing::slurp(out);
-    run.err = velbrin::testing::slurp(err);
-    return run;
+    std::vector<std::string> all{"photo"};
+    all.insert(all.end(), args.begin(), args.end());
+    return velbrin::testing::runProgram(RINGCODE_EXE, all, input);
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace velbrin::testing {
 struct ProgramRun {
     int status = -1;  // -1: it did not exit of itself
     std::string out, err;
+    long peakKiB = 0;  // its largest resident size
 };
 
 inline std::string slurp(const std::string& path) {
@@ -62,7 +64,9 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_destroy(&actions);
     if (spawned == 0) {
         int wait = 0;
-        if (waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
+        rusage usage{};
+        if (wait4(pid, &wait, 0, &usage) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
+        run.peakKiB = usage.ru_maxrss;
         if (!stdoutPath) run.out = slurp(outPath);
         run.err = slurp(errPath);
     } else {
