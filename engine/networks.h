@@ -80,6 +80,12 @@ namespace detail {
 struct Tables;
 }
 
+// What a search did: how many candidates it ranked exactly, a figure that
+// stays near K and the parts however many networks tie.
+struct SearchStatistics {
+    std::size_t ranked = 0;
+};
+
 // The most parts a network, or both legs of a divider, may have.
 inline constexpr int mostParts = 4;
 
@@ -98,7 +104,8 @@ public:
     // |value - target|, fewer parts, fewer distinct values, a value below the
     // target before one above, the larger parts (largest first) first, then
     // the text in byte order.
-    std::vector<Combination> best(const Fraction& target, std::size_t top) const;
+    std::vector<Combination> best(const Fraction& target, std::size_t top,
+                                  SearchStatistics* statistics = nullptr) const;
 
     // The range a network can reach: the smallest part over maxParts to
     // maxParts times the largest.
@@ -156,7 +163,8 @@ public:
     // smaller |k - target|, fewer parts, R1 + R2 nearer the preferred total,
     // fewer distinct values, a ratio below the target before one above, then
     // R1's text and R2's in byte order. None when no divider lies in the window.
-    std::vector<Division> best(const Fraction& target, std::size_t top) const;
+    std::vector<Division> best(const Fraction& target, std::size_t top,
+                               SearchStatistics* statistics = nullptr) const;
 
     const PartSet& parts() const;
     const DividerOptions& options() const;

@@ -496,6 +496,47 @@ TEST(Combine, CrowdedValuesRankAsEnumerated) {
                   30);
 }
 
+// Floods of exact hits: many networks of as many parts hit the target
+// exactly, so that the later keys alone decide, on integers and on values
+// on a fine grid, in series, in parallel and mixed.
+TEST(Combine, FloodsOfExactHitsRankAsEnumerated) {
+    std::string integers, grid;
+    std::vector<mpq_class> integerValues, gridValues;
+    for (int i = 1; i <= 10; ++i) {
+        integers += std::to_string(i) + "\n";
+        integerValues.push_back(i);
+        grid += "2." + std::to_string(100 + i).substr(1) + "\n";  // 2.01 ... 2.10
+        gridValues.push_back(frac(200 + i, 100));
+    }
+    const StockFile integerStock(integers), gridStock(grid);
+    for (const std::size_t top : {2U, 20U}) {
+        expectRanking({"combine", "--stock", integerStock.path}, integerValues, 4, false,
+                      {{"22", 22}, {"15", 15}, {"3", 3}, {"2.4", frac(12, 5)}, {"7.5", frac(15, 2)}}, top);
+        expectRanking({"combine", "--stock", gridStock.path}, gridValues, 4, false,
+                      {{"8.3", frac(83, 10)}, {"6.25", frac(625, 100)}, {"1.03", frac(103, 100)}}, top);
+    }
+}
+
+TEST(Divide, FloodsOfExactHitsRankAsEnumerated) {
+    std::string integers;
+    std::vector<mpq_class> values;
+    for (int i = 1; i <= 9; ++i) {
+        integers += std::to_string(i) + "\n";
+        values.push_back(i);
+    }
+    const StockFile stock(integers);
+    const std::vector<std::string> options{"--stock", stock.path};
+    const std::vector<DividerCase> cases = {
+        {options, values, 4, {"--total", "20", "--total-min", "2", "--total-max", "40"}, {}, 20, 2, 40},
+        {options, values, 4, {"--total", "6", "--total-min", "2", "--total-max", "40"}, {}, 6, 2, 40},
+        {options, values, 3, {"--total", "12", "--total-min", "2", "--total-max", "30"}, {}, 12, 2, 30},
+        {options, values, 4, {"--load", "12", "--total", "10", "--total-min", "2", "--total-max", "40"},
+         mpq_class(12), 10, 2, 40},
+    };
+    for (const DividerCase& test : cases)
+        expectDividers(test, {{"1/4", frac(1, 4)}, {"1/2", frac(1, 2)}, {"1/3", frac(1, 3)}, {"0.6", frac(3, 5)}});
+}
+
 // Small values, so that many dividers tie on every key but the texts: R1 =
 // 1 + 4 and R1 = 2 + 3 over R2 = 5, for one.
 TEST(Divide, PlantedTiesRankByEveryKey) {
