@@ -26,6 +26,9 @@ int combine(Context& c, const CombineOptions& options) {
         const Value target = marking.ok->readings[0].value;
         const Fraction goal = fractionOf(target.amount);
         if (goal <= 0) return Refusal{"a target of " + valueText(target) + " makes no network"};
+        if (!inValueRange(goal))
+            return Refusal{"a target of " + valueText(target) + " lies outside the values a search takes, " +
+                           valueRangeText()};
         const std::vector<Combination> found = combiner.best(goal, options.top);
         const bool low = goal < combiner.lowest(), high = goal > combiner.highest();
         if ((low || high) && !found.empty()) {

@@ -21,6 +21,19 @@
 
 namespace ringcode {
 
+// The values a search takes, parts, targets and totals alike: from 10^-300
+// to 10^300, both included, where doubles carry every network of them
+// without underflow or overflow.
+inline constexpr int valueRangeExponent = 300;
+bool inValueRange(const Fraction& value);
+// "from 1e-300 to 1e300"
+std::string valueRangeText();
+
+// Two parts closer together than one part in 10^separationExponent are
+// refused: the doubles that find candidates could not tell apart the
+// networks they make, and the search would have to rank them all exactly.
+inline constexpr int separationExponent = 12;
+
 // The kinds of parts on hand: distinct values, smallest first.
 struct PartSet {
     Unit unit = Unit::ohm;

@@ -749,11 +749,25 @@ std::optional<std::string> partSetRefusal(const PartSet& parts, int maxParts) {
     if (parts.values.empty()) return "no parts to join: the set of parts is empty";
     for (const Decimal& value : parts.values)
         if (value.significand <= 0) return "a part of " + valueText({value, parts.unit}) + " makes no network";
+    for (const Decimal& value : parts.values)
+        if (!inValueRange(fractionOf(value)))
+            return "a part of " + valueText({value, parts.unit}) + " lies outside the values a search takes, " +
+                   valueRangeText();
     const std::size_t limit = partLimit(maxParts);
     if (parts.values.size() > limit)
         return std::to_string(parts.values.size()) + " values are too many for networks of up to " +
                std::to_string(maxParts) + " parts: the search takes at most " + std::to_string(limit) +
                "; take fewer values, or fewer parts";
+    // Sorted as a part set is; adjacent values are the closest.
+    const PartSet sorted = partSet(parts.values, parts.unit);
+    const Fraction apart = 1 / fractionOf({1, -separationExponent});
+    for (std::size_t i = 1; i < sorted.values.size(); ++i) {
+        const Fraction a = fractionOf(sorted.values[i - 1]), b = fractionOf(sorted.values[i]);
+        if ((b - a) * apart < a)
+            return valueText({sorted.values[i - 1], parts.unit}) + " and " + valueText({sorted.values[i], parts.unit}) +
+                   " differ by less than one part in 10^" + std::to_string(separationExponent) +
+                   ": the search cannot tell apart the networks they make; take one of them";
+    }
     return std::nullopt;
 }
 
@@ -793,7 +807,7 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top,
                                          SearchStatistics* statistics) const {
     using namespace detail;
     const Tables& t = *tables_;
-    if (t.exact.empty() || top == 0 || target <= 0) return {};
+    if (t.exact.empty() || top == 0 || target <= 0 || !inValueRange(target)) return {};
     const Window none;
     auto search = [&](auto& visit, Pass pass) {
         Search<std::remove_reference_t<decltype(visit)>> s{t, none, visit};
@@ -842,6 +856,9 @@ Result<Divider> Divider::make(PartSet parts, const DividerRequest& request) {
                                       std::pair{&request.totalMin, "the least R1 + R2"},
                                       std::pair{&request.totalMax, "the most R1 + R2"}})
         if (*given && **given <= 0) return R::refused(std::string(what) + " must be more than 0", true);
+        else if (*given && !inValueRange(**given))
+            return R::refused(std::string(what) + " lies outside the values a search takes, " + valueRangeText(),
+                              true);
     if (request.tolerance && (*request.tolerance < 0 || *request.tolerance >= 1))
         return R::refused("a tolerance lies from 0 up to 100 %", true);
 
@@ -878,7 +895,9 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top,
     using namespace detail;
     const Tables& t = *tables_;
     const DividerOptions& o = options_;
-    if (t.exact.empty() || top == 0 || target <= 0 || target >= 1) return {};
+    if (t.exact.empty() || top == 0 || target <= 0 || target >= 1 || !inValueRange(target) ||
+        !inValueRange(1 - target))
+        return {};
     Ratio k;
     if (o.load) k.load = o.load->get_d();
     const double zmin = o.totalMin.get_d(), zmax = o.totalMax.get_d();
