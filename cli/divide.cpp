@@ -52,6 +52,9 @@ int divide(Context& c, const DivideOptions& options) {
         wanted.tolerance = fractionOf(*given) / 100;
     }
 
+    if (stockSharesTheBatch(options, c.streams.in))
+        return usageError(c, "--stock and the targets cannot both be read from standard input: give the stock "
+                             "list as a file, or the targets as arguments");
     Result<PartSet> parts = partsOnHand(options, Kind::resistor);
     if (!parts.ok) return usageError(c, parts.refusal.reason);
     Result<Divider> made = Divider::make(std::move(*parts.ok), wanted);  // built once for every target

@@ -102,6 +102,7 @@ Result<PartSet> stockParts(std::string_view text, Kind kind) {
     using R = Result<PartSet>;
     std::vector<Decimal> values;
     std::size_t number = 0;
+    if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
     while (!text.empty()) {
         ++number;
         const std::size_t end = std::min(text.find('\n'), text.size());

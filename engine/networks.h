@@ -53,6 +53,9 @@ Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, 
 // refused (usage) when it does not read or is not positive.
 std::optional<Result<Decimal>> stockEntry(std::string_view line, Kind kind);
 
+// The UTF-8 byte-order mark a stock list may start with, skipped.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 // One value a line, as stockEntry reads them. A line it refuses refuses the
 // list naming its number (usage).
 Result<PartSet> stockParts(std::string_view text, Kind kind);

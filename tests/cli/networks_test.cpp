@@ -738,6 +738,48 @@ TEST(Networks, ValuesTheDoublesCannotCarryAreRefused) {
     EXPECT_EQ(run({"combine", "--stock", justApart.path, "2k"}).status, ok);
 }
 
+// Whatever a line holds is echoed so that it cannot drive a terminal:
+// control bytes and broken UTF-8 are written as "\x1B", in messages and in
+// text and TSV answers alike, and a broken sequence is named by its bytes.
+TEST(Networks, ControlBytesAreEchoedEscaped) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err, out;  // what each must hold
+    };
+    const std::vector<Row> rows = {
+        {{"combine", "1\x1b[31m2\a"}, "", "cannot read '1\\x1B[31m2\\x07': unexpected byte 0x1B", ""},
+        {{"combine", "1\xE2\x82" "2"}, "", "cannot read '1\\xE2\\x822': unexpected bytes 0xE2 0x82 at character 2",
+         ""},
+        {{"combine", "-"}, std::string("\x1b]0;x\a\n1\0002\n", 11), "",
+         "error: cannot read '\\x1B]0;x\\x07'"},
+        {{"combine", "--format", "tsv", "-"}, "\x1b[2J\n", "", "error\tcannot read '\\x1B[2J'"},
+        {{"divide", "--format", "tsv", "-"}, "1/3\x1b\n", "", "error\tcannot read '1/3\\x1B'"},
+        {{"combine", "--format", "tsv", "--series", "E3", "-"}, "\x1b" "1k\n", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const Outcome outcome = run(row.args, row.input);
+        EXPECT_NE(outcome.err.find(row.err), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.out.find(row.out), std::string::npos) << outcome.out;
+        for (const std::string* text : {&outcome.out, &outcome.err})
+            for (const char c : *text)
+                EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) << *text;
+    }
+    // NUL within a batch line, as read, is escaped too.
+    const Outcome nul = run({"combine", "-"}, std::string("1\0002\n", 4));
+    EXPECT_NE(nul.out.find("'1\\x002'"), std::string::npos) << nul.out;
+}
+
+// A stock list saved with a byte-order mark reads as one without.
+TEST(Networks, AStockListsByteOrderMarkIsSkipped) {
+    const StockFile marked("\xEF\xBB\xBF" "1k\n2k\n"), plain("1k\n2k\n");
+    const Outcome withMark = run({"combine", "--stock", marked.path, "--parts", "2", "3k"});
+    EXPECT_EQ(withMark.status, ok) << withMark.err;
+    EXPECT_EQ(withMark.out, run({"combine", "--stock", plain.path, "--parts", "2", "3k"}).out);
+    EXPECT_EQ(firstLine(withMark), "2 Ком + 1 Ком = 3 Ком, 0 ppm");
+}
+
 TEST(Networks, AStockListMayComeThroughAPipe) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
