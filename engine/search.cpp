@@ -623,6 +623,7 @@ struct HitTotals {
     Fraction target;
     std::optional<Fraction> load;
     Fraction totalMin, totalMax;
+    double preferred = 0;  // R1 + R2 wanted
 
     std::optional<Fraction> inWindow(const Fraction& z) const {
         if (z < totalMin || z > totalMax) return std::nullopt;
@@ -667,7 +668,22 @@ void divideForms(const Tables& t, int most, const Ratio& k, const Window& window
     // A leg alone above the window's top makes no divider in it.
     auto fits = [&](double leg) { return !window.on || leg <= window.high; };
 
-    for (std::size_t c = 0; c < n && fits(v[c]); ++c) {
+    // The fixed part whose exact hits come nearest the preferred total
+    // first (c / k with R2 = c, c / (1 - k) with R1 = c, the load aside):
+    // when many dividers hit the target exactly, the K-th kept is then
+    // soon one that the later fixed parts' hits cannot pass.
+    std::vector<std::size_t> order;
+    for (std::size_t c = 0; c < n && fits(v[c]); ++c) order.push_back(c);
+    const double goal = hits.target.get_d();
+    auto nearness = [&](std::size_t c) {
+        double best = infinity;
+        for (const double z : {v[c] / goal, v[c] / (1 - goal)})
+            best = std::min(best, std::abs(std::log(z / hits.preferred)));
+        return best;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return nearness(x) < nearness(y); });
+    for (const std::size_t c : order) {
         const double fixed = v[c];
         std::optional<std::optional<Fraction>> cR1, cR2;
         const Told givenR1{[&] { return hits.withR1(t.exact[c]); }, &cR1};
@@ -904,7 +920,7 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top,
     // The first pass keeps only dividers surely inside the window.
     const Window inner{true, zmin * (1 + margin), zmax * (1 - margin)};
     const Window outer{true, zmin * (1 - margin), zmax * (1 + margin)};
-    const HitTotals hits{target, o.load, o.totalMin, o.totalMax};
+    const HitTotals hits{target, o.load, o.totalMin, o.totalMax, o.total.get_d()};
     auto search = [&](auto& visit, Pass pass) {
         const Window& window = pass == Pass::first ? inner : outer;
         Search<std::remove_reference_t<decltype(visit)>> s{t, window, visit, o.total};
