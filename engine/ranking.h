@@ -49,7 +49,7 @@ inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
 template <class List, class Pred>
-std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
+[[gnu::always_inline]] inline std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (pred(list.items[mid].key)) hi = mid;

@@ -420,7 +420,7 @@ struct Search {
     // increasing: whether f grows along the list; make(tokens) the
     // candidate a list's entry makes; outer the parts all of them share.
     template <class F, class T, class Make, class Hits = NoHits>
-    void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
+    [[gnu::always_inline]] void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
                     int parts, const Outer& outer, Hits hits = {}) {
         if (lo >= hi || visit.closed(parts)) return;
         const std::pair<double, double> bounds = visit.bounds();
@@ -451,8 +451,9 @@ struct Search {
     // Only exact hits can still enter, and a flood of them may tie on the
     // error: they are judged by the later keys before any is ranked, and a
     // stretch none of whose hits can pass the K-th is not walked.
+    // Out of line: the search's hot path above stays small enough to inline.
     template <class F, class T, class Make, class Hits>
-    void ties(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
+    [[gnu::noinline]] void ties(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
               const Outer& outer, Hits& hits, double low, double high) {
         auto& collector = visit.collector;
         const auto [own, distinct] = outer.values();
@@ -475,6 +476,9 @@ struct Search {
         if (walking()) {
             const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
                                                 : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+            // Mostly nothing lies within the bounds: seen from the first entry.
+            if (from >= hi) return;
+            if (const double y = f(list.items[from].key); increasing ? y > high : y < low) return;
             const std::size_t to = increasing ? firstWhere(list, from, hi, [&](double x) { return f(x) > high; })
                                               : firstWhere(list, from, hi, [&](double x) { return f(x) < low; });
             // The candidates with the fewest distinct values first: once K
