@@ -28,7 +28,9 @@ Fraction powerOfTen(int exponent) {
 }  // namespace
 
 bool inValueRange(const Fraction& value) {
-    return value >= powerOfTen(-valueRangeExponent) && value <= powerOfTen(valueRangeExponent);
+    // Constants, made once: a set's every part is checked.
+    static const Fraction least = powerOfTen(-valueRangeExponent), most = powerOfTen(valueRangeExponent);
+    return value >= least && value <= most;
 }
 
 std::string valueRangeText() {

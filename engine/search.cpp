@@ -321,7 +321,7 @@ struct Window {
 // The parts every candidate of a stretch of a list shares: a form's outer
 // parts, which the list's entries join.
 struct Outer {
-    std::array<std::uint32_t, 3> parts{};
+    std::array<std::uint32_t, 4> parts{};
     std::size_t n = 0;
 
     Outer() = default;
@@ -338,9 +338,19 @@ struct Outer {
         o.parts[o.n++] = static_cast<std::uint32_t>(p);
         return o;
     }
+    std::size_t distinctCount() const {
+        std::size_t m = n;
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (parts[i] == parts[j]) {
+                    --m;
+                    break;
+                }
+        return m;
+    }
     // The distinct parts, ascending, and how many there are.
-    std::pair<std::array<std::uint32_t, 3>, std::size_t> values() const {
-        std::array<std::uint32_t, 3> out = parts;
+    std::pair<std::array<std::uint32_t, 4>, std::size_t> values() const {
+        std::array<std::uint32_t, 4> out = parts;
         for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = i; j > 0 && out[j] < out[j - 1]; --j) std::swap(out[j], out[j - 1]);
         std::size_t m = 0;
@@ -414,6 +424,8 @@ struct Search {
     const Window& window;
     Visit& visit;
     std::optional<Fraction> preferredTotal = std::nullopt;  // dividers': R1 + R2 wanted
+    // The ties walk's stretch: indices and distinct values, kept for reuse.
+    std::vector<std::pair<std::size_t, std::uint8_t>> stretch_ = {};
 
     std::pair<double, double> bounds() const { return visit.bounds(); }
 
@@ -440,6 +452,12 @@ struct Search {
         }
         if constexpr (requires { visit.collector.tiesOnly(); }) {
             if (visit.collector.tiesOnly()) {
+                if (passedOver(parts, outer, hits)) return;
+                // Mostly nothing lies within the bounds: seen here, in line.
+                lo = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
+                                : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+                if (lo >= hi) return;
+                if (const double y = f(list.items[lo].key); increasing ? y > high : y < low) return;
                 ties(list, lo, hi, f, increasing, total, make, parts, outer, hits, low, high);
                 return;
             }
@@ -451,12 +469,30 @@ struct Search {
     // Only exact hits can still enter, and a flood of them may tie on the
     // error: they are judged by the later keys before any is ranked, and a
     // stretch none of whose hits can pass the K-th is not walked.
+    // Whether no candidate of a stretch can pass the K-th kept, by the keys
+    // after the error alone (an exact hit's R1 + R2 for a divider).
+    template <class Hits>
+    [[gnu::always_inline]] bool passedOver(int parts, const Outer& outer, Hits& hits) {
+        const auto& kept = visit.collector.last();
+        if (parts != kept.parts()) return parts > kept.parts();
+        if constexpr (std::remove_cvref_t<Hits>::told) return dividerPassedOver(kept, parts, outer, hits);
+        else return static_cast<int>(outer.distinctCount()) > kept.sizes.distinct;
+    }
+    template <class Kept, class Hits>
+    [[gnu::noinline]] bool dividerPassedOver(const Kept& kept, int parts, const Outer& outer, Hits& hits) {
+        const std::optional<Fraction> z = hits();
+        if (!z) return true;
+        const Fraction up = *z / *preferredTotal;
+        const std::optional<Fraction> hitCloseness = up >= 1 ? up : Fraction(1 / up);
+        return verdict(kept, parts, outer.distinctCount(), hitCloseness) == Verdict::skip;
+    }
+
     // Out of line: the search's hot path above stays small enough to inline.
     template <class F, class T, class Make, class Hits>
     [[gnu::noinline]] void ties(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
               const Outer& outer, Hits& hits, double low, double high) {
         auto& collector = visit.collector;
-        const auto [own, distinct] = outer.values();
+        const std::size_t distinct = outer.distinctCount();
         std::optional<Fraction> hitCloseness;
         if constexpr (std::remove_cvref_t<Hits>::told) {
             if (parts == collector.last().parts()) {
@@ -476,26 +512,27 @@ struct Search {
         if (walking()) {
             const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
                                                 : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
-            // Mostly nothing lies within the bounds: seen from the first entry.
-            if (from >= hi) return;
-            if (const double y = f(list.items[from].key); increasing ? y > high : y < low) return;
-            const std::size_t to = increasing ? firstWhere(list, from, hi, [&](double x) { return f(x) > high; })
-                                              : firstWhere(list, from, hi, [&](double x) { return f(x) < low; });
+            // The stretch within the bounds, walked (it is mostly short),
+            // with each candidate's distinct values, counted without ranking.
+            stretch_.clear();
+            std::array<std::size_t, 9> count{};
+            for (std::size_t j = from; j < hi; ++j) {
+                const double y = f(list.items[j].key);
+                if (increasing ? y > high : y < low) break;
+                const auto d = static_cast<std::uint8_t>(sizesOfKey(make(list.tokens(j))).distinct);
+                stretch_.emplace_back(j, d);
+                ++count[d];
+            }
+            if (stretch_.empty()) return;
             // The candidates with the fewest distinct values first: once K
             // hits of them are kept, the rest are surely behind, unranked.
-            std::vector<std::uint8_t> distinctOf;
-            std::array<std::size_t, 9> count{};
-            for (std::size_t j = from; j < to; ++j) {
-                distinctOf.push_back(static_cast<std::uint8_t>(sizesOfKey(make(list.tokens(j))).distinct));
-                ++count[distinctOf.back()];
-            }
             std::size_t fewest = 0;
             for (std::size_t seen = 0; fewest + 1 < count.size() && seen < collector.top(); seen += count[++fewest]) {
             }
             for (const bool first : {true, false}) {
-                for (std::size_t j = from; j < to && walking(); ++j) {
-                    if ((distinctOf[j - from] <= fewest) != first) continue;
-                    const auto network = make(list.tokens(j));
+                for (std::size_t i = 0; i < stretch_.size() && walking(); ++i) {
+                    if ((stretch_[i].second <= fewest) != first) continue;
+                    const auto network = make(list.tokens(stretch_[i].first));
                     if (v == Verdict::fewerDistinct && !mayPass(collector.last(), network)) continue;
                     ranked(canonicalKey(network));
                 }
@@ -503,6 +540,7 @@ struct Search {
         }
         if (v != Verdict::outerPartsOnly) return;
         // The list's entries made of the outer parts alone, wherever they lie.
+        const auto own = outer.values().first;
         const auto& v0 = tables.approx;
         for (std::size_t p = 0; p < distinct; ++p) {
             for (std::size_t q = list.pairs ? p : distinct - 1; q < distinct; ++q) {
@@ -518,7 +556,11 @@ struct Search {
     }
 };
 
-constexpr auto noTotal = [](double) { return 0.0; };
+// A search's step functions, the lists' keys in and a quantity out: called
+// in every bisection, so always inlined where the compiler would not.
+#define INLINE_STEP __attribute__((always_inline))
+
+constexpr auto noTotal = [](double) INLINE_STEP { return 0.0; };
 
 // The first pass looks at networks of one part fewer: that bounds the error
 // well enough, at a fraction of the cost, and the second pass narrows the
@@ -534,11 +576,11 @@ void combineForms(const Tables& t, int most, S& search) {
     auto part = [](std::uint32_t i) { return leaf(i); };
     auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
 
-    search(single, 0, n, [](double x) { return x; }, true, noTotal, [](const Tokens& x) { return x; }, 1, Outer{});
+    search(single, 0, n, [](double x) INLINE_STEP { return x; }, true, noTotal, [](const Tokens& x) { return x; }, 1, Outer{});
     if (most < 2) return;
     for (const Join j : {sum, reciprocal}) {
         for (std::size_t a = 0; a < n; ++a) {
-            search(single, a, n, [&](double x) { return joined(j, v[a], x); }, true, noTotal,
+            search(single, a, n, [&](double x) INLINE_STEP { return joined(j, v[a], x); }, true, noTotal,
                    [&](const Tokens& x) { return join(j, part(index(a)), x); }, 2, Outer{a});
         }
     }
@@ -553,7 +595,7 @@ void combineForms(const Tables& t, int most, S& search) {
             for (std::size_t b = a; b < n; ++b) {
                 const double ab = joined(j, v[a], v[b]);
                 if (joined(j, ab, v[b]) > search.bounds().second) break;
-                search(single, b, n, [&](double x) { return joined(j, ab, x); }, true, noTotal,
+                search(single, b, n, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
                        [&](const Tokens& x) { return join(j, join(j, part(index(a)), part(index(b))), x); },
                        3, Outer{a, b});
             }
@@ -563,7 +605,7 @@ void combineForms(const Tables& t, int most, S& search) {
             if (joined(j, v[a], joined(k, v[0], v[0])) > search.bounds().second) break;
             for (std::size_t b = 0; b < n; ++b) {
                 if (joined(j, v[a], joined(k, v[b], v[b])) > search.bounds().second) break;
-                search(single, b, n, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
+                search(single, b, n, [&](double x) INLINE_STEP { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
                        [&](const Tokens& x) { return join(j, part(index(a)), join(k, part(index(b)), x)); }, 3,
                        Outer{a, b});
             }
@@ -582,7 +624,7 @@ void combineForms(const Tables& t, int most, S& search) {
                 for (std::size_t b = a; b < n; ++b) {
                     const double ab = joined(j, v[a], v[b]);
                     if (joined(j, ab, least) > search.bounds().second) break;
-                    search(list, 0, m, [&](double x) { return joined(j, ab, x); }, true, noTotal,
+                    search(list, 0, m, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
                            [&](const Tokens& x) { return join(j, join(j, part(index(a)), part(index(b))), x); },
                            4, Outer{a, b});
                 }
@@ -592,7 +634,7 @@ void combineForms(const Tables& t, int most, S& search) {
                 if (joined(j, v[a], joined(k, v[0], least)) > search.bounds().second) break;
                 for (std::size_t b = 0; b < n; ++b) {
                     if (joined(j, v[a], joined(k, v[b], least)) > search.bounds().second) break;
-                    search(list, 0, m, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
+                    search(list, 0, m, [&](double x) INLINE_STEP { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
                            [&](const Tokens& x) { return join(j, part(index(a)), join(k, part(index(b)), x)); },
                            4, Outer{a, b});
                 }
@@ -604,7 +646,7 @@ void combineForms(const Tables& t, int most, S& search) {
         for (std::size_t y = 0; y < m; ++y) {
             const double yv = list.items[y].key;
             if (joined(j, yv, yv) > search.bounds().second) break;
-            search(list, y, m, [&](double x) { return joined(j, yv, x); }, true, noTotal,
+            search(list, y, m, [&](double x) INLINE_STEP { return joined(j, yv, x); }, true, noTotal,
                    [&](const Tokens& x) { return join(j, list.tokens(y), x); }, 4, Outer(list, y));
         }
     }
@@ -693,7 +735,7 @@ void divideForms(const Tables& t, int most, const Ratio& k, const Window& window
         const Told givenR1{[&] { return hits.withR1(t.exact[c]); }, &cR1};
         const Told givenR2{[&] { return hits.withR2(t.exact[c]); }, &cR2};
         // R1 = x, R2 = c
-        search(single, 0, n, [&](double x) { return k(x, fixed); }, false, [&](double x) { return x + fixed; },
+        search(single, 0, n, [&](double x) INLINE_STEP { return k(x, fixed); }, false, [&](double x) INLINE_STEP { return x + fixed; },
                [&](const Tokens& x) { return TokenPair{x, part(c)}; }, 2, Outer{c}, givenR2);
         // The other leg b ⊕ x, x from a list starting at `from`: R1 = c with
         // R2 = b ⊕ x, and R1 = b ⊕ x with R2 = c. The leg's least value grows
@@ -711,13 +753,13 @@ void divideForms(const Tables& t, int most, const Ratio& k, const Window& window
                     const bool asR2 = !(k(fixed, leg) > high), asR1 = !(k(leg, fixed) < low);
                     if (!asR2 && !asR1) break;
                     if (asR2)
-                        search(list, from, m, [&](double x) { return k(fixed, joined(j, vb, x)); }, true,
-                               [&](double x) { return fixed + joined(j, vb, x); },
+                        search(list, from, m, [&](double x) INLINE_STEP { return k(fixed, joined(j, vb, x)); }, true,
+                               [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{part(c), join(j, part(b), x)}; },
                                parts, Outer{c, b}, givenR1);
                     if (asR1)
-                        search(list, from, m, [&](double x) { return k(joined(j, vb, x), fixed); }, false,
-                               [&](double x) { return fixed + joined(j, vb, x); },
+                        search(list, from, m, [&](double x) INLINE_STEP { return k(joined(j, vb, x), fixed); }, false,
+                               [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{join(j, part(b), x), part(c)}; },
                                parts, Outer{c, b}, givenR2);
                 }
@@ -737,8 +779,8 @@ void divideForms(const Tables& t, int most, const Ratio& k, const Window& window
                 const double r1 = outer->items[y].key;
                 if (k(r1, largest) < search.bounds().first) break;
                 std::optional<std::optional<Fraction>> cY;
-                search(list, 0, list.items.size(), [&](double x) { return k(r1, x); }, true,
-                       [&](double x) { return r1 + x; },
+                search(list, 0, list.items.size(), [&](double x) INLINE_STEP { return k(r1, x); }, true,
+                       [&](double x) INLINE_STEP { return r1 + x; },
                        [&](const Tokens& x) { return TokenPair{outer->tokens(y), x}; }, 4,
                        Outer(*outer, y), Told{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
             }
