@@ -15,6 +15,9 @@ struct CombineOptions : PartOptions {
 
 int combine(Context& c, const CombineOptions& options) {
     const Kind kind = kindOf(options.capacitor);
+    if (stockSharesTheBatch(options, c.streams.in))
+        return usageError(c, "--stock and the targets cannot both be read from standard input: give the stock "
+                             "list as a file, or the targets as arguments");
     Result<PartSet> parts = partsOnHand(options, kind);
     if (!parts.ok) return usageError(c, parts.refusal.reason);
     Result<Combiner> made = Combiner::make(std::move(*parts.ok), options.parts);  // built once for every target
@@ -26,6 +29,9 @@ int combine(Context& c, const CombineOptions& options) {
         const Value target = marking.ok->readings[0].value;
         const Fraction goal = fractionOf(target.amount);
         if (goal <= 0) return Refusal{"a target of " + valueText(target) + " makes no network"};
+        if (!inValueRange(goal))
+            return Refusal{"a target of " + valueText(target) + " lies outside the values a search takes, " +
+                           valueRangeText()};
         const std::vector<Combination> found = combiner.best(goal, options.top);
         const bool low = goal < combiner.lowest(), high = goal > combiner.highest();
         if ((low || high) && !found.empty()) {

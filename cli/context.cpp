@@ -1,4 +1,5 @@
 #include "cli/context.h"
+#include "cli/json.h"
 
 namespace ringcode::cli {
 
@@ -14,14 +15,14 @@ void Output::flush() {
 }
 
 int usageError(Context& c, std::string_view reason) {
-    c.err.text() += "ringcode: " + std::string(reason) + "\n";
+    c.err.text() += "ringcode: " + shown(reason) + "\n";
     if (c.ownHelp.empty()) c.err.text() += usageText();
     else c.err.text() += "Try 'ringcode " + std::string(c.ownHelp) + " --help' for more information.\n";
     return usage;
 }
 
 int failure(Context& c, std::string_view message) {
-    c.err.text() += "ringcode: " + std::string(message) + "\n";
+    c.err.text() += "ringcode: " + shown(message) + "\n";
     return refused;
 }
 

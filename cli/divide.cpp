@@ -21,6 +21,10 @@ Result<Fraction> positive(std::string_view option, const std::string& text) {
         return Result<Fraction>::refused(std::string(option) + " must be more than 0, not '" + text + "'", true);
     Result<Fraction> out;
     out.ok = fractionOf(*value.ok);
+    if (!inValueRange(*out.ok))
+        return Result<Fraction>::refused(std::string(option) + " '" + text +
+                                             "' lies outside the values a search takes, " + valueRangeText(),
+                                         true);
     return out;
 }
 
@@ -48,6 +52,9 @@ int divide(Context& c, const DivideOptions& options) {
         wanted.tolerance = fractionOf(*given) / 100;
     }
 
+    if (stockSharesTheBatch(options, c.streams.in))
+        return usageError(c, "--stock and the targets cannot both be read from standard input: give the stock "
+                             "list as a file, or the targets as arguments");
     Result<PartSet> parts = partsOnHand(options, Kind::resistor);
     if (!parts.ok) return usageError(c, parts.refusal.reason);
     Result<Divider> made = Divider::make(std::move(*parts.ok), wanted);  // built once for every target
@@ -72,6 +79,9 @@ int divide(Context& c, const DivideOptions& options) {
                 return Refusal{"the ratio " + std::string(text) + " must lie strictly between 0 and 1"};
             target.ratio = *ratio;
         }
+        if (!inValueRange(target.ratio) || !inValueRange(1 - target.ratio))
+            return Refusal{"the ratio of " + std::string(text) + " lies within 1e-" +
+                           std::to_string(valueRangeExponent) + " of 0 or 1, closer than a search can take"};
         const std::vector<Division> found = divider.best(target.ratio, options.top);
         if (found.empty())
             return Refusal{"no divider of up to " + std::to_string(options.parts) + " parts has R1 + R2 from " +

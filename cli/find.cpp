@@ -26,18 +26,24 @@ int find(Context& c, const FindOptions& options) {
                                                         : Multiplier::ohm;
     request.round = !options.noRound;
     request.kind = kindOf(options.capacitor);
-    const std::optional<Finding> finding = findRings(request);
-    if (!finding) return failure(c, refusalText);
-
-    std::string line = finding->actualvalue + "\t";
-    for (std::size_t i = 0; i < finding->colours.size(); ++i) {
-        const RingColour* colour = findRingColour(finding->colours[i]);
-        if (i > 0) line += ' ';
-        line += colour ? colour->name : "?";
-    }
-    line += '\t';
-    line += finding->reading.text();
-    return printed(c, std::move(line));
+    // A single "-" reads the numbers from standard input, one a line, as
+    // the other commands read their items.
+    return answer(c, options.texts, [&](std::string_view text, std::string& out) -> Answer {
+        FindRequest asked = request;
+        asked.entry = std::string(text);
+        const std::optional<Finding> finding = findRings(asked);
+        if (!finding) return Refusal{std::string(refusalText)};
+        out += finding->actualvalue + "\t";
+        for (std::size_t i = 0; i < finding->colours.size(); ++i) {
+            const RingColour* colour = findRingColour(finding->colours[i]);
+            if (i > 0) out += ' ';
+            out += colour ? colour->name : "?";
+        }
+        out += '\t';
+        out += finding->reading.text();
+        out += '\n';
+        return std::nullopt;
+    });
 }
 
 }  // namespace
@@ -50,7 +56,7 @@ void addFind(CLI::App& app, Context& c) {
         ->check(CLI::IsMember({"ohm", "kohm", "mohm"}));
     command->add_flag("--no-round", options->noRound, "Raise the last digit for any digit dropped");
     command->add_flag("--capacitor", options->capacitor, "A capacitor: picofarads");
-    command->add_option("text", options->texts, "The number");
+    command->add_option("text", options->texts, "The number, or - for standard input");
     command->callback([&c, options] { c.status = find(c, *options); });
 }
 

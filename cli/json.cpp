@@ -53,6 +53,35 @@ constexpr auto plainBytes = [] {
 
 }  // namespace
 
+std::string shown(std::string_view bytes) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    auto escaped = [&](unsigned char byte) {
+        out += "\\x";
+        out += hex[byte >> 4];
+        out += hex[byte & 15];
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) escaped(byte);
+            else out += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        std::size_t end = 0;
+        const std::size_t length = sequenceAt(bytes, i, end);
+        if (length == 0) {
+            for (; i < end; ++i) escaped(static_cast<unsigned char>(bytes[i]));
+            continue;
+        }
+        out.append(bytes.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
 bool isUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {

@@ -31,6 +31,11 @@ using SizeType = std::size_t;
 
 namespace ringcode::cli {
 
+// The bytes as they may go to a terminal: control bytes (but tab and
+// newline) and bytes of no well-formed UTF-8 sequence written as "\x1B",
+// so that a line echoed in a message or an answer cannot drive the terminal.
+std::string shown(std::string_view bytes);
+
 // The bytes as UTF-8: each maximal run of bytes that cannot begin or continue
 // a character becomes one U+FFFD, the same text nlohmann::json's
 // error_handler_t::replace writes.

@@ -14,20 +14,31 @@ namespace ringcode::cli {
 
 void addPartOptions(CLI::App* command, PartOptions& options, int fewestParts, int defaultParts) {
     options.parts = defaultParts;
+    // The placeholders name what each option takes, as a person reads them,
+    // not the type that holds it; the ranges are in the descriptions.
     command->add_option("--series", options.series, "E3 ... E192 (default E24): every value between --min and --max")
+        ->type_name("SERIES")
         ->check([](const std::string& name) {
             return seriesNamed(name) ? std::string() : "no series is called '" + name + "'";
         });
-    command->add_option("--stock", options.stock, "A file of the values on hand, one a line");
-    command->add_option("--min", options.min, "The smallest series value (default 1 ohm, 1 pF)");
-    command->add_option("--max", options.max, "The largest series value (default 10 Mohm, 1000 uF)");
+    command->add_option("--stock", options.stock, "A file of the values on hand, one a line")->type_name("FILE");
+    command->add_option("--min", options.min, "The smallest series value (default 1 ohm, 1 pF)")->type_name("VALUE");
+    command->add_option("--max", options.max, "The largest series value (default 10 Mohm, 1000 uF)")
+        ->type_name("VALUE");
     command->add_option("--exclude", options.exclude, "A value not to use (repeat the option for more)")
+        ->type_name("VALUE")
+        ->type_size(1)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);
     command->add_option("--parts", options.parts,
                         "At most this many parts, " + std::to_string(fewestParts) + " to 4 (default " +
                             std::to_string(defaultParts) + ")")
-        ->check(CLI::Range(fewestParts, 4));
-    command->add_option("--top", options.top, "Print this many, 1 to 100 (default 5)")->check(CLI::Range(1, 100));
+        ->type_name("N")
+        ->check(CLI::Range(fewestParts, 4).description(""));
+    command->add_option("--top", options.top, "Print this many, 1 to 100 (default 5)")
+        ->type_name("K")
+        ->check(CLI::Range(1, 100).description(""));
 }
 
 Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind kind) {
@@ -81,7 +92,10 @@ Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t lim
     LineReader lines(file.get());
     while (const std::optional<LineReader::Line> line = lines.next()) {
         if (line->tooLong) return R::refused("stock " + tooLongText(line->number), true);
-        const std::optional<Result<Decimal>> entry = stockEntry(line->text, kind);
+        std::string_view text = line->text;
+        // A byte-order mark, as some editors write one, is no part of the first value.
+        if (line->number == 1 && text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
+        const std::optional<Result<Decimal>> entry = stockEntry(text, kind);
         if (!entry) continue;
         if (!entry->ok)
             return R::refused("stock line " + std::to_string(line->number) + ": " + entry->refusal.reason, true);
@@ -96,6 +110,16 @@ Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t lim
 }
 
 }  // namespace
+
+bool stockSharesTheBatch(const PartOptions& options, std::FILE* in) {
+    if (options.stock.empty() || options.items.size() != 1 || options.items.front() != "-") return false;
+    for (const char* name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"})
+        if (options.stock == name) return true;
+    struct stat stock {}, input {};
+    const int fd = in ? fileno(in) : -1;
+    return fd >= 0 && stat(options.stock.c_str(), &stock) == 0 && fstat(fd, &input) == 0 &&
+           stock.st_dev == input.st_dev && stock.st_ino == input.st_ino;
+}
 
 Result<PartSet> partsOnHand(const PartOptions& options, Kind kind) {
     using R = Result<PartSet>;

@@ -5,6 +5,8 @@
 #include "cli/context.h"
 #include "engine/networks.h"
 
+#include <cstdio>
+
 namespace ringcode::cli {
 
 struct PartOptions {
@@ -16,6 +18,10 @@ struct PartOptions {
     std::size_t top = 5;
     std::vector<std::string> items;
 };
+
+// Whether the stock list is the standard input the batch ("-") reads too:
+// the list would take the batch's lines, or the batch would find none.
+bool stockSharesTheBatch(const PartOptions& options, std::FILE* in);
 
 // --series, --stock, --min, --max, --exclude, --parts (from..to, default) and --top.
 void addPartOptions(CLI::App* command, PartOptions& options, int fewestParts, int defaultParts);

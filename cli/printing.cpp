@@ -64,7 +64,7 @@ void joinFields(std::string& out, std::initializer_list<std::string_view> fields
 }
 
 std::string tsvField(std::string_view text) {
-    std::string field(trimmed(text));
+    std::string field = shown(trimmed(text));
     std::replace(field.begin(), field.end(), '\t', ' ');
     return field;
 }
@@ -283,12 +283,12 @@ void printRefusal(std::string& out, Format format, std::string_view input, std::
     switch (format) {
     case Format::text:
         out += "error: ";
-        out += reason;
+        out += shown(reason);
         out += '\n';
         return;
     case Format::tsv:
         out += "error\t";
-        for (const char c : reason) out += c == '\t' ? ' ' : c;  // one field, whatever it quotes
+        for (const char c : shown(reason)) out += c == '\t' ? ' ' : c;  // one field, whatever it quotes
         out += '\n';
         return;
     case Format::json:

@@ -277,10 +277,21 @@ std::string characterAt(std::string_view t, std::size_t at) {
         out += '\'';
         return out;
     }
+    // A broken sequence is named by all its bytes: the lead and the
+    // continuation bytes that follow it, as far as it goes.
     constexpr char hex[] = "0123456789ABCDEF";
-    out = "byte 0x";
-    out += hex[lead >> 4];
-    out += hex[lead & 15];
+    std::size_t end = at + 1;
+    if (lead >= 0x80 && !whole)
+        while (end < t.size() && end - at < std::max<std::size_t>(length, 1) &&
+               (static_cast<unsigned char>(t[end]) & 0xC0) == 0x80)
+            ++end;
+    out = end - at > 1 ? "bytes" : "byte";
+    for (std::size_t i = at; i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(t[i]);
+        out += " 0x";
+        out += hex[byte >> 4];
+        out += hex[byte & 15];
+    }
     return out;
 }
 

@@ -19,6 +19,26 @@ std::size_t partLimit(int maxParts) {
 
 namespace {
 
+Fraction powerOfTen(int exponent) {
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(exponent)));
+    return exponent >= 0 ? Fraction(p) : Fraction(1 / Fraction(p));
+}
+
+}  // namespace
+
+bool inValueRange(const Fraction& value) {
+    // Constants, made once: a set's every part is checked.
+    static const Fraction least = powerOfTen(-valueRangeExponent), most = powerOfTen(valueRangeExponent);
+    return value >= least && value <= most;
+}
+
+std::string valueRangeText() {
+    return "from 1e-" + std::to_string(valueRangeExponent) + " to 1e" + std::to_string(valueRangeExponent);
+}
+
+namespace {
+
 int magnitude(Decimal d) {
     int digits = 0;
     for (std::int64_t s = d.significand; s != 0; s /= 10) ++digits;
@@ -34,6 +54,11 @@ Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, 
     if (min.significand <= 0) return R::refused("--min must be more than 0", true);
     const Fraction low = fractionOf(min), high = fractionOf(max);
     if (low > high) return R::refused("--min is more than --max: no part lies between them", true);
+    for (const auto& [given, option, text] : {std::tuple{&low, "--min", min}, std::tuple{&high, "--max", max}})
+        if (!inValueRange(*given))
+            return R::refused(std::string(option) + " " + valueText({text, unit}) +
+                                  " lies outside the values a search takes, " + valueRangeText(),
+                              true);
 
     const std::span<const std::uint16_t> values = seriesValues(series);
     // Each value as digits × 10^shift lies in the decade 10^(magnitude of
@@ -66,6 +91,10 @@ std::optional<Result<Decimal>> stockEntry(std::string_view line, Kind kind) {
     if (!marking.ok) return R::refused(marking.refusal.reason, true);
     const Value& value = marking.ok->readings[0].value;
     if (value.amount.significand <= 0) return R::refused("a part of " + valueText(value) + " makes no network", true);
+    if (!inValueRange(fractionOf(value.amount)))
+        return R::refused("a part of " + valueText(value) + " lies outside the values a search takes, " +
+                              valueRangeText(),
+                          true);
     R out;
     out.ok = normalized(value.amount);
     return out;
@@ -75,6 +104,7 @@ Result<PartSet> stockParts(std::string_view text, Kind kind) {
     using R = Result<PartSet>;
     std::vector<Decimal> values;
     std::size_t number = 0;
+    if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
     while (!text.empty()) {
         ++number;
         const std::size_t end = std::min(text.find('\n'), text.size());

@@ -21,6 +21,19 @@
 
 namespace ringcode {
 
+// The values a search takes, parts, targets and totals alike: from 10^-300
+// to 10^300, both included, where doubles carry every network of them
+// without underflow or overflow.
+inline constexpr int valueRangeExponent = 300;
+bool inValueRange(const Fraction& value);
+// "from 1e-300 to 1e300"
+std::string valueRangeText();
+
+// Two parts closer together than one part in 10^separationExponent are
+// refused: the doubles that find candidates could not tell apart the
+// networks they make, and the search would have to rank them all exactly.
+inline constexpr int separationExponent = 12;
+
 // The kinds of parts on hand: distinct values, smallest first.
 struct PartSet {
     Unit unit = Unit::ohm;
@@ -39,6 +52,9 @@ Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, 
 // any spaces), else its value as `value` reads it (its first reading),
 // refused (usage) when it does not read or is not positive.
 std::optional<Result<Decimal>> stockEntry(std::string_view line, Kind kind);
+
+// The UTF-8 byte-order mark a stock list may start with, skipped.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // One value a line, as stockEntry reads them. A line it refuses refuses the
 // list naming its number (usage).
@@ -80,6 +96,12 @@ namespace detail {
 struct Tables;
 }
 
+// What a search did: how many candidates it ranked exactly, a figure that
+// stays near K and the parts however many networks tie.
+struct SearchStatistics {
+    std::size_t ranked = 0;
+};
+
 // The most parts a network, or both legs of a divider, may have.
 inline constexpr int mostParts = 4;
 
@@ -98,7 +120,8 @@ public:
     // |value - target|, fewer parts, fewer distinct values, a value below the
     // target before one above, the larger parts (largest first) first, then
     // the text in byte order.
-    std::vector<Combination> best(const Fraction& target, std::size_t top) const;
+    std::vector<Combination> best(const Fraction& target, std::size_t top,
+                                  SearchStatistics* statistics = nullptr) const;
 
     // The range a network can reach: the smallest part over maxParts to
     // maxParts times the largest.
@@ -156,7 +179,8 @@ public:
     // smaller |k - target|, fewer parts, R1 + R2 nearer the preferred total,
     // fewer distinct values, a ratio below the target before one above, then
     // R1's text and R2's in byte order. None when no divider lies in the window.
-    std::vector<Division> best(const Fraction& target, std::size_t top) const;
+    std::vector<Division> best(const Fraction& target, std::size_t top,
+                               SearchStatistics* statistics = nullptr) const;
 
     const PartSet& parts() const;
     const DividerOptions& options() const;

@@ -33,21 +33,23 @@ namespace ringcode::detail {
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // How far a quantity computed in doubles may be from its exact value,
-// relative to it. With u = 2^-53, each part's double is off by at most u;
-// adding positive numbers adds u to the larger of their errors, and a
-// reciprocal adds u, so a joining of reciprocals (three operations) adds 3u
-// and a network of four parts (three joinings deep at most) is off by at most
-// 10u. A divider's ratio R2' / (R1 + R2'), with R2' the leg in parallel with
-// a load, adds the errors of its numerator (10u + 3u) and denominator (11u)
-// and u for the division: 25u. A bound's end is a rational rounded once (u)
-// and then widened (u and the margin's own rounding): 64u covers all of it
-// with room for the second-order terms.
+// relative to it, with u = 2^-53. A part's double is its rational converted
+// by truncation (1/10 becomes 0.09999999999999999167), so off by less than
+// 2u, not u. Adding positive numbers adds u to the larger of their errors,
+// and a reciprocal adds u, so a joining of reciprocals (three operations)
+// adds 3u: a network of four parts (three joinings deep at most) is off by
+// at most 2u + 9u = 11u. A divider's ratio R2' / (R1 + R2'), with R2' the
+// leg in parallel with a load (a double off by 2u too), has a numerator off
+// by 11u + 3u, a denominator off by 15u and a division: 30u. A bound's end
+// is a rational truncated once (2u), then widened and rounded (u): a
+// candidate at the end's exact value is still inside when the margin is at
+// least 30u + 3u, and 64u leaves room for the second-order terms.
 inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
 template <class List, class Pred>
-std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
+[[gnu::always_inline]] inline std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (pred(list.items[mid].key)) hi = mid;
@@ -118,15 +120,48 @@ public:
     // The quantities a candidate may have: within the bound of the target,
     // the ends widened by the margin.
     std::pair<double, double> bounds() const { return {low_, high_}; }
+    double goal() const { return goal_; }
+    std::size_t top() const { return top_; }
     // Once the K-th best is exact, no candidate of more parts can pass it;
     // one of as many parts still can, on the later keys.
     bool closed(int parts) const { return exactZero_ && parts > keptParts_; }
+
+    // The K kept are all exact: only an exact hit can still enter, and only
+    // by the later keys. The search then judges candidates by those keys
+    // before it ranks any, and ranks the rest one at a time (rankNow).
+    bool tiesOnly() {
+        if (!exactZero_ || kept_.size() < top_) return false;
+        if (!pending_.empty()) compress();
+        return true;
+    }
+    // The K-th best, when K are kept.
+    const Ranked& last() const { return kept_.back(); }
 
     void add(const Key& key, double quantity, int parts) {
         if (closed(parts)) return;
         pending_.push_back({key, quantity});
         if (pending_.size() >= batch_) compress();
     }
+
+    // Ranks a candidate at once and keeps it if it passes the K-th; its
+    // ranking, or none when it is no candidate or already kept.
+    std::optional<Ranked> rankNow(const Key& key) {
+        if (std::binary_search(keys_.begin(), keys_.end(), key)) return std::nullopt;
+        ++ranked_;
+        std::optional<Ranked> r = rank_(key);
+        if (!r || !(*r < kept_.back())) return r;
+        kept_.insert(std::upper_bound(kept_.begin(), kept_.end(), *r), *r);
+        kept_.pop_back();
+        keys_.clear();
+        for (const Ranked& k : kept_) keys_.push_back(k.key);
+        std::sort(keys_.begin(), keys_.end());
+        keptParts_ = kept_.back().parts();
+        return r;
+    }
+
+    // How many candidates were ranked exactly: a count that grows with the
+    // candidates that tie, when the cut-off fails to close on them.
+    std::size_t ranked() const { return ranked_; }
 
     std::vector<Ranked> result() {
         compress();
@@ -173,6 +208,7 @@ private:
             narrowBy(nearestKeys);
             std::erase_if(pending_, [&](const auto& p) { return p.second < low_ || p.second > high_; });
         }
+        ranked_ += pending_.size();
         for (const auto& p : pending_)
             if (std::optional<Ranked> r = rank_(p.first)) kept_.push_back(std::move(*r));
         pending_.clear();
@@ -199,6 +235,7 @@ private:
     std::vector<Ranked> kept_;
     bool exactZero_ = false;
     int keptParts_ = 0;
+    std::size_t ranked_ = 0;
 };
 
 // What the passes ask of a list: `items[i].key`, sorted; f(key) the
@@ -237,15 +274,28 @@ struct SecondPass {
     template <class List, class F, class Make>
     void range(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, Make make, int parts,
                double low, double high) {
-        // The range is mostly short: walked, not bisected, to its end.
-        const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
-                                            : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
-        for (std::size_t j = from; j < hi; ++j) {
-            const double y = f(list.items[j].key);
-            if (increasing ? y > high : y < low) break;
-            collector.add(make(j), y, parts);
-            if (collector.closed(parts)) return;
-            std::tie(low, high) = collector.bounds();
+        // Walked outwards from where the list crosses the target, nearest
+        // first, so that the bound narrows as early as it can; the range is
+        // mostly short: walked, not bisected, to its ends.
+        const double goal = collector.goal();
+        const std::size_t cross = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= goal; })
+                                             : firstWhere(list, lo, hi, [&](double x) { return f(x) <= goal; });
+        std::size_t up = cross, down = cross;
+        bool upOpen = up < hi, downOpen = down > lo;
+        while (upOpen || downOpen) {
+            for (const bool upwards : {true, false}) {
+                if (!(upwards ? upOpen : downOpen)) continue;
+                const std::size_t j = upwards ? up++ : --down;
+                const double y = f(list.items[j].key);
+                if (y < low || y > high) {
+                    (upwards ? upOpen : downOpen) = false;
+                    continue;
+                }
+                collector.add(make(j), y, parts);
+                if (collector.closed(parts)) return;
+                std::tie(low, high) = collector.bounds();
+                if (upwards ? up >= hi : down <= lo) (upwards ? upOpen : downOpen) = false;
+            }
         }
     }
 };
@@ -254,9 +304,10 @@ enum class Pass : std::uint8_t { first, second };
 
 // The best K candidates, best first. search(visit, pass) runs the search with
 // a pass's visitor: the first may look at fewer parts than the second.
+// ranked, when given, counts the candidates ranked exactly.
 template <class Key, class Ranked, class Search, class Rank, class Objective>
 std::vector<Ranked> bestRanked(std::size_t top, const Fraction& target, Search&& search, Rank rank,
-                               Objective objective) {
+                               Objective objective, std::size_t* ranked = nullptr) {
     if (top == 0) return {};
     const double goal = target.get_d();
     Bound<Key> bound(top);
@@ -266,7 +317,9 @@ std::vector<Ranked> bestRanked(std::size_t top, const Fraction& target, Search&&
     Collector<Key, Ranked, Rank, Objective> collector(top, target, found, std::move(rank), std::move(objective));
     SecondPass<decltype(collector)> second{collector};
     search(second, Pass::second);
-    return collector.result();
+    std::vector<Ranked> out = collector.result();
+    if (ranked) *ranked = collector.ranked();
+    return out;
 }
 
 }  // namespace ringcode::detail

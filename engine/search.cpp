@@ -230,12 +230,17 @@ struct Sizes {
 };
 
 void addParts(const Tokens& s, Sizes& z) {
-    for (std::size_t i = 0; i < s.n; ++i)
+    // No network has more parts than the array holds; the test says so to
+    // the compiler too.
+    for (std::size_t i = 0; i < s.n && static_cast<std::size_t>(z.parts) < z.largestFirst.size(); ++i)
         if (!isNode(s.t[i])) z.largestFirst[static_cast<std::size_t>(z.parts++)] = s.t[i];
 }
 
 void finish(Sizes& z) {
-    std::sort(z.largestFirst.begin(), z.largestFirst.begin() + z.parts, std::greater<>());
+    // At most four: an insertion sort.
+    auto& p = z.largestFirst;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(z.parts) && i < p.size(); ++i)
+        for (std::size_t j = i; j > 0 && p[j] > p[j - 1]; --j) std::swap(p[j], p[j - 1]);
     z.distinct = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(z.parts); ++i)
         if (i == 0 || z.largestFirst[i] != z.largestFirst[i - 1]) ++z.distinct;
@@ -253,138 +258,6 @@ Sizes sizesOf(const Tokens& a, const Tokens* b = nullptr) {
 bool largerParts(const Sizes& x, const Sizes& y) {
     return std::lexicographical_compare(y.largestFirst.begin(), y.largestFirst.begin() + y.parts,
                                         x.largestFirst.begin(), x.largestFirst.begin() + x.parts);
-}
-
-// What a search visits for each choice of outer parts: a list, the range of
-// it to search, the quantity compared with the target as a monotone function
-// of the list's key, the total R1 + R2 (increasing, dividers only) and the
-// candidate an index makes.
-struct Window {
-    bool on = false;
-    double low = 0, high = infinity;
-};
-
-template <class Visit>
-struct Search {
-    const Window& window;
-    Visit& visit;
-
-    std::pair<double, double> bounds() const { return visit.bounds(); }
-
-    // increasing: whether f grows along the list.
-    template <class F, class T, class Make>
-    void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
-                    int parts) {
-        if (lo >= hi || visit.closed(parts)) return;
-        const std::pair<double, double> bounds = visit.bounds();
-        const double low = bounds.first, high = bounds.second;
-        auto outside = [&](std::size_t from, std::size_t to) {
-            const double x = f(list.items[from].key), y = f(list.items[to - 1].key);
-            return low > std::max(x, y) || high < std::min(x, y);
-        };
-        if (outside(lo, hi)) return;
-        if (window.on) {
-            if (total(list.items[lo].key) > window.high || total(list.items[hi - 1].key) < window.low) return;
-            if (total(list.items[lo].key) < window.low)
-                lo = firstWhere(list, lo, hi, [&](double x) { return total(x) >= window.low; });
-            if (total(list.items[hi - 1].key) > window.high)
-                hi = firstWhere(list, lo, hi, [&](double x) { return total(x) > window.high; });
-            if (lo >= hi || outside(lo, hi)) return;
-        }
-        visit.range(list, lo, hi, f, increasing, [&](std::size_t i) { return canonicalKey(make(i)); }, parts, low,
-                    high);
-    }
-};
-
-constexpr auto noTotal = [](double) { return 0.0; };
-
-// The first pass looks at networks of one part fewer: that bounds the error
-// well enough, at a fraction of the cost, and the second pass narrows the
-// bound as it ranks what it collects.
-int firstParts(int maxParts) { return std::min(maxParts, std::max(2, maxParts - 1)); }
-
-// Every form of network of up to maxParts parts, as outer parts and a list.
-template <class S>
-void combineForms(const Tables& t, int most, S& search) {
-    const List& single = t.single;
-    const std::size_t n = single.items.size();
-    const auto& v = t.approx;
-    auto part = [](std::uint32_t i) { return leaf(i); };
-    auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
-
-    search(single, 0, n, [](double x) { return x; }, true, noTotal, [&](std::size_t i) { return single.tokens(i); }, 1);
-    if (most < 2) return;
-    for (const Join j : {sum, reciprocal}) {
-        for (std::size_t a = 0; a < n; ++a) {
-            search(single, a, n, [&](double x) { return joined(j, v[a], x); }, true, noTotal,
-                   [&](std::size_t i) { return join(j, part(index(a)), single.tokens(i)); }, 2);
-        }
-    }
-    // Below, each form's least value over the rest grows with b (and a): once
-    // it passes the bound, so does every later one.
-    for (const Join j : {sum, reciprocal}) {
-        if (most < 3) break;
-        const Join k = other(j);
-        // a ⊕ b ⊕ x, a ≤ b ≤ x
-        for (std::size_t a = 0; a < n; ++a) {
-            if (joined(j, joined(j, v[a], v[a]), v[a]) > search.bounds().second) break;
-            for (std::size_t b = a; b < n; ++b) {
-                const double ab = joined(j, v[a], v[b]);
-                if (joined(j, ab, v[b]) > search.bounds().second) break;
-                search(single, b, n, [&](double x) { return joined(j, ab, x); }, true, noTotal,
-                       [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), single.tokens(i)); },
-                       3);
-            }
-        }
-        // a ⊕ (b ⊕' x), b ≤ x
-        for (std::size_t a = 0; a < n; ++a) {
-            if (joined(j, v[a], joined(k, v[0], v[0])) > search.bounds().second) break;
-            for (std::size_t b = 0; b < n; ++b) {
-                if (joined(j, v[a], joined(k, v[b], v[b])) > search.bounds().second) break;
-                search(single, b, n, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
-                       [&](std::size_t i) { return join(j, part(index(a)), join(k, part(index(b)), single.tokens(i))); }, 3);
-            }
-        }
-    }
-    if (most < 4) return;
-    for (const Join j : {sum, reciprocal}) {
-        const Join k = other(j);
-        for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
-            const List& list = *inner;
-            const std::size_t m = list.items.size();
-            const double least = list.items.front().key;
-            // (a ⊕ b) ⊕ X, a ≤ b
-            for (std::size_t a = 0; a < n; ++a) {
-                if (joined(j, joined(j, v[a], v[a]), least) > search.bounds().second) break;
-                for (std::size_t b = a; b < n; ++b) {
-                    const double ab = joined(j, v[a], v[b]);
-                    if (joined(j, ab, least) > search.bounds().second) break;
-                    search(list, 0, m, [&](double x) { return joined(j, ab, x); }, true, noTotal,
-                           [&](std::size_t i) { return join(j, join(j, part(index(a)), part(index(b))), list.tokens(i)); },
-                           4);
-                }
-            }
-            // a ⊕ (b ⊕' X)
-            for (std::size_t a = 0; a < n; ++a) {
-                if (joined(j, v[a], joined(k, v[0], least)) > search.bounds().second) break;
-                for (std::size_t b = 0; b < n; ++b) {
-                    if (joined(j, v[a], joined(k, v[b], least)) > search.bounds().second) break;
-                    search(list, 0, m, [&](double x) { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
-                           [&](std::size_t i) { return join(j, part(index(a)), join(k, part(index(b)), list.tokens(i))); },
-                           4);
-                }
-            }
-        }
-        // Two pairs of the other joining, joined: Y ⊕ X with X at or after Y.
-        const List& list = t.pairs[k];
-        const std::size_t m = list.items.size();
-        for (std::size_t y = 0; y < m; ++y) {
-            const double yv = list.items[y].key;
-            if (joined(j, yv, yv) > search.bounds().second) break;
-            search(list, y, m, [&](double x) { return joined(j, yv, x); }, true, noTotal,
-                   [&](std::size_t i) { return join(j, list.tokens(y), list.tokens(i)); }, 4);
-        }
-    }
 }
 
 struct RankedNetwork {
@@ -411,81 +284,6 @@ struct RankedNetwork {
     }
 };
 
-// The quantities of a divider in doubles.
-struct Ratio {
-    double load = 0;  // 0: none
-    double r2(double r) const { return load > 0 ? 1.0 / (1.0 / r + 1.0 / load) : r; }
-    double operator()(double r1, double r2raw) const {
-        const double low = r2(r2raw);
-        return low / (r1 + low);
-    }
-};
-
-// Every divider of up to maxParts parts: one leg fixed, the other outer parts
-// and a list; the ratio falls as R1 grows and rises as R2 grows.
-template <class S>
-void divideForms(const Tables& t, int most, const Ratio& k, const Window& window, S& search) {
-    const List& single = t.single;
-    const std::size_t n = single.items.size();
-    const auto& v = t.approx;
-    auto part = [](std::size_t i) { return leaf(static_cast<std::uint32_t>(i)); };
-    // A leg alone above the window's top makes no divider in it.
-    auto fits = [&](double leg) { return !window.on || leg <= window.high; };
-
-    for (std::size_t c = 0; c < n && fits(v[c]); ++c) {
-        const double fixed = v[c];
-        // R1 = x, R2 = c
-        search(single, 0, n, [&](double x) { return k(x, fixed); }, false, [&](double x) { return x + fixed; },
-               [&](std::size_t i) { return TokenPair{single.tokens(i), part(c)}; }, 2);
-        // The other leg b ⊕ x, x from a list starting at `from`: R1 = c with
-        // R2 = b ⊕ x, and R1 = b ⊕ x with R2 = c. The leg's least value grows
-        // with b, and with it the ratio of the one and falls that of the other.
-        auto legs = [&](const List& list, bool fromB, int parts) {
-            const std::size_t m = list.items.size();
-            for (const Join j : {sum, reciprocal}) {
-                for (std::size_t b = 0; b < n; ++b) {
-                    const std::size_t from = fromB ? b : 0;
-                    if (from >= m) break;
-                    const double vb = v[b], leg = joined(j, vb, list.items[from].key);
-                    if (!fits(fixed + leg)) break;
-                    const std::pair<double, double> bounds = search.bounds();
-                    const double low = bounds.first, high = bounds.second;
-                    const bool asR2 = !(k(fixed, leg) > high), asR1 = !(k(leg, fixed) < low);
-                    if (!asR2 && !asR1) break;
-                    if (asR2)
-                        search(list, from, m, [&](double x) { return k(fixed, joined(j, vb, x)); }, true,
-                               [&](double x) { return fixed + joined(j, vb, x); },
-                               [&](std::size_t i) { return TokenPair{part(c), join(j, part(b), list.tokens(i))}; },
-                               parts);
-                    if (asR1)
-                        search(list, from, m, [&](double x) { return k(joined(j, vb, x), fixed); }, false,
-                               [&](double x) { return fixed + joined(j, vb, x); },
-                               [&](std::size_t i) { return TokenPair{join(j, part(b), list.tokens(i)), part(c)}; },
-                               parts);
-                }
-            }
-        };
-        if (most >= 3) legs(single, true, 3);
-        if (most >= 4)
-            for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) legs(*inner, false, 4);
-    }
-    if (most < 4) return;
-    // R1 = Y, R2 = X, two pairs each; the ratio falls as Y grows.
-    for (const List* outer : {&t.pairs[sum], &t.pairs[reciprocal]}) {
-        for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
-            const List& list = *inner;
-            const double largest = list.items.back().key;
-            for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
-                const double r1 = outer->items[y].key;
-                if (k(r1, largest) < search.bounds().first) break;
-                search(list, 0, list.items.size(), [&](double x) { return k(r1, x); }, true,
-                       [&](double x) { return r1 + x; },
-                       [&](std::size_t i) { return TokenPair{outer->tokens(y), list.tokens(i)}; }, 4);
-            }
-        }
-    }
-}
-
 struct RankedDivider {
     TokenPair key;
     Fraction ratio, absError, closeness, total;
@@ -511,6 +309,485 @@ struct RankedDivider {
     }
 };
 
+// What a search visits for each choice of outer parts: a list, the range of
+// it to search, the quantity compared with the target as a monotone function
+// of the list's key, the total R1 + R2 (increasing, dividers only) and the
+// candidate an index makes.
+struct Window {
+    bool on = false;
+    double low = 0, high = infinity;
+};
+
+// The parts every candidate of a stretch of a list shares: a form's outer
+// parts, which the list's entries join.
+struct Outer {
+    std::array<std::uint32_t, 4> parts{};
+    std::size_t n = 0;
+
+    Outer() = default;
+    Outer(std::initializer_list<std::size_t> given) {
+        for (const std::size_t p : given) parts[n++] = static_cast<std::uint32_t>(p);
+    }
+    // A list's entry as outer parts: a part, or a pair's two.
+    Outer(const List& list, std::size_t i) {
+        parts[n++] = list.items[i].a;
+        if (list.pairs) parts[n++] = list.items[i].b;
+    }
+    Outer with(std::size_t p) const {
+        Outer o = *this;
+        o.parts[o.n++] = static_cast<std::uint32_t>(p);
+        return o;
+    }
+    std::size_t distinctCount() const {
+        std::size_t m = n;
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (parts[i] == parts[j]) {
+                    --m;
+                    break;
+                }
+        return m;
+    }
+    // The distinct parts, ascending, and how many there are.
+    std::pair<std::array<std::uint32_t, 4>, std::size_t> values() const {
+        std::array<std::uint32_t, 4> out = parts;
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = i; j > 0 && out[j] < out[j - 1]; --j) std::swap(out[j], out[j - 1]);
+        std::size_t m = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (m == 0 || out[i] != out[m - 1]) out[m++] = out[i];
+        return {out, m};
+    }
+};
+
+// What the ties walk does with a stretch, judged by the keys after the error
+// against the K-th kept, which is exact: every candidate of the stretch is
+// surely behind it; only those made of the outer parts alone can still pass
+// it; those with no more distinct values than it can; or any may.
+enum class Verdict : std::uint8_t { skip, outerPartsOnly, fewerDistinct, rankEach };
+
+// By fewer distinct values: a candidate has at least the outer parts'.
+Verdict byDistinct(int outerDistinct, int keptDistinct) {
+    if (outerDistinct > keptDistinct) return Verdict::skip;
+    if (outerDistinct == keptDistinct) return Verdict::outerPartsOnly;
+    return Verdict::fewerDistinct;
+}
+
+// Networks: after the error come the parts, the distinct values, then (for
+// exact hits, never above) the larger parts.
+Verdict verdict(const RankedNetwork& kept, int parts, std::size_t outerDistinct, const std::optional<Fraction>&) {
+    if (parts != kept.parts()) return parts > kept.parts() ? Verdict::skip : Verdict::rankEach;
+    return byDistinct(static_cast<int>(outerDistinct), kept.sizes.distinct);
+}
+
+Sizes sizesOfKey(const Tokens& key) { return sizesOf(key); }
+Sizes sizesOfKey(const TokenPair& key) { return sizesOf(key.first, &key.second); }
+
+bool mayPass(const RankedNetwork& kept, const Tokens& key) {
+    const Sizes z = sizesOf(key);
+    if (z.parts != kept.sizes.parts) return z.parts < kept.sizes.parts;
+    if (z.distinct != kept.sizes.distinct) return z.distinct < kept.sizes.distinct;
+    return !largerParts(kept.sizes, z);
+}
+
+// Dividers: after the error come the parts, then R1 + R2's nearness to the
+// total, then the distinct values. The exact hits of one stretch share their
+// R1 + R2: one leg is fixed, and the ratio fixes the other. So the first hit
+// ranked says how near all of them are (hitCloseness).
+Verdict verdict(const RankedDivider& kept, int parts, std::size_t outerDistinct,
+                const std::optional<Fraction>& hitCloseness) {
+    if (parts != kept.parts()) return parts > kept.parts() ? Verdict::skip : Verdict::rankEach;
+    if (!hitCloseness) return Verdict::rankEach;
+    const int order = cmp(*hitCloseness, kept.closeness);
+    if (order != 0) return order > 0 ? Verdict::skip : Verdict::rankEach;
+    return byDistinct(static_cast<int>(outerDistinct), kept.sizes.distinct);
+}
+
+bool mayPass(const RankedDivider& kept, const TokenPair& key) {
+    return sizesOf(key.first, &key.second).distinct <= kept.sizes.distinct;
+}
+
+// A stretch's exact hits, where its candidates' keys after the error can
+// tell without ranking each: a divider's R1 + R2 (none when no divider of
+// the stretch can hit the target in the window); nothing for networks.
+struct NoHits {
+    std::optional<Fraction> operator()() const { return std::nullopt; }
+    static constexpr bool told = false;
+};
+
+std::optional<Fraction> closenessOf(const RankedNetwork&) { return std::nullopt; }
+std::optional<Fraction> closenessOf(const RankedDivider& r) { return r.closeness; }
+
+template <class Visit>
+struct Search {
+    const Tables& tables;
+    const Window& window;
+    Visit& visit;
+    std::optional<Fraction> preferredTotal = std::nullopt;  // dividers': R1 + R2 wanted
+    // The ties walk's stretch: indices and distinct values, kept for reuse.
+    std::vector<std::pair<std::size_t, std::uint8_t>> stretch_ = {};
+
+    std::pair<double, double> bounds() const { return visit.bounds(); }
+
+    // increasing: whether f grows along the list; make(tokens) the
+    // candidate a list's entry makes; outer the parts all of them share.
+    template <class F, class T, class Make, class Hits = NoHits>
+    [[gnu::always_inline]] void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
+                    int parts, const Outer& outer, Hits hits = {}) {
+        if (lo >= hi || visit.closed(parts)) return;
+        const std::pair<double, double> bounds = visit.bounds();
+        const double low = bounds.first, high = bounds.second;
+        auto outside = [&](std::size_t from, std::size_t to) {
+            const double x = f(list.items[from].key), y = f(list.items[to - 1].key);
+            return low > std::max(x, y) || high < std::min(x, y);
+        };
+        if (outside(lo, hi)) return;
+        if (window.on) {
+            if (total(list.items[lo].key) > window.high || total(list.items[hi - 1].key) < window.low) return;
+            if (total(list.items[lo].key) < window.low)
+                lo = firstWhere(list, lo, hi, [&](double x) { return total(x) >= window.low; });
+            if (total(list.items[hi - 1].key) > window.high)
+                hi = firstWhere(list, lo, hi, [&](double x) { return total(x) > window.high; });
+            if (lo >= hi || outside(lo, hi)) return;
+        }
+        if constexpr (requires { visit.collector.tiesOnly(); }) {
+            if (visit.collector.tiesOnly()) {
+                if (passedOver(parts, outer, hits)) return;
+                // Mostly nothing lies within the bounds: seen here, in line.
+                lo = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
+                                : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+                if (lo >= hi) return;
+                if (const double y = f(list.items[lo].key); increasing ? y > high : y < low) return;
+                ties(list, lo, hi, f, increasing, total, make, parts, outer, hits, low, high);
+                return;
+            }
+        }
+        visit.range(list, lo, hi, f, increasing, [&](std::size_t i) { return canonicalKey(make(list.tokens(i))); },
+                    parts, low, high);
+    }
+
+    // Only exact hits can still enter, and a flood of them may tie on the
+    // error: they are judged by the later keys before any is ranked, and a
+    // stretch none of whose hits can pass the K-th is not walked.
+    // Whether no candidate of a stretch can pass the K-th kept, by the keys
+    // after the error alone (an exact hit's R1 + R2 for a divider).
+    template <class Hits>
+    [[gnu::always_inline]] bool passedOver(int parts, const Outer& outer, Hits& hits) {
+        const auto& kept = visit.collector.last();
+        if (parts != kept.parts()) return parts > kept.parts();
+        if constexpr (std::remove_cvref_t<Hits>::told) return dividerPassedOver(kept, parts, outer, hits);
+        else return static_cast<int>(outer.distinctCount()) > kept.sizes.distinct;
+    }
+    template <class Kept, class Hits>
+    [[gnu::noinline]] bool dividerPassedOver(const Kept& kept, int parts, const Outer& outer, Hits& hits) {
+        const std::optional<Fraction> z = hits();
+        if (!z) return true;
+        const Fraction up = *z / *preferredTotal;
+        const std::optional<Fraction> hitCloseness = up >= 1 ? up : Fraction(1 / up);
+        return verdict(kept, parts, outer.distinctCount(), hitCloseness) == Verdict::skip;
+    }
+
+    // Out of line: the search's hot path above stays small enough to inline.
+    template <class F, class T, class Make, class Hits>
+    [[gnu::noinline]] void ties(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
+              const Outer& outer, Hits& hits, double low, double high) {
+        auto& collector = visit.collector;
+        const std::size_t distinct = outer.distinctCount();
+        std::optional<Fraction> hitCloseness;
+        if constexpr (std::remove_cvref_t<Hits>::told) {
+            if (parts == collector.last().parts()) {
+                const std::optional<Fraction> z = hits();
+                if (!z) return;
+                const Fraction up = *z / *preferredTotal;
+                hitCloseness = up >= 1 ? up : Fraction(1 / up);
+            }
+        }
+        Verdict v = verdict(collector.last(), parts, distinct, hitCloseness);
+        auto ranked = [&](const auto& key) {
+            if (const auto r = collector.rankNow(key); r && r->absError == 0 && !hitCloseness)
+                hitCloseness = closenessOf(*r);
+            v = verdict(collector.last(), parts, distinct, hitCloseness);
+        };
+        auto walking = [&] { return v == Verdict::fewerDistinct || v == Verdict::rankEach; };
+        if (walking()) {
+            const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
+                                                : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+            // The stretch within the bounds, walked (it is mostly short),
+            // with each candidate's distinct values, counted without ranking.
+            stretch_.clear();
+            std::array<std::size_t, 9> count{};
+            for (std::size_t j = from; j < hi; ++j) {
+                const double y = f(list.items[j].key);
+                if (increasing ? y > high : y < low) break;
+                const auto d = static_cast<std::uint8_t>(sizesOfKey(make(list.tokens(j))).distinct);
+                stretch_.emplace_back(j, d);
+                ++count[d];
+            }
+            if (stretch_.empty()) return;
+            // The candidates with the fewest distinct values first: once K
+            // hits of them are kept, the rest are surely behind, unranked.
+            std::size_t fewest = 0;
+            for (std::size_t seen = 0; fewest + 1 < count.size() && seen < collector.top(); seen += count[++fewest]) {
+            }
+            for (const bool first : {true, false}) {
+                for (std::size_t i = 0; i < stretch_.size() && walking(); ++i) {
+                    if ((stretch_[i].second <= fewest) != first) continue;
+                    const auto network = make(list.tokens(stretch_[i].first));
+                    if (v == Verdict::fewerDistinct && !mayPass(collector.last(), network)) continue;
+                    ranked(canonicalKey(network));
+                }
+            }
+        }
+        if (v != Verdict::outerPartsOnly) return;
+        // The list's entries made of the outer parts alone, wherever they lie.
+        const auto own = outer.values().first;
+        const auto& v0 = tables.approx;
+        for (std::size_t p = 0; p < distinct; ++p) {
+            for (std::size_t q = list.pairs ? p : distinct - 1; q < distinct; ++q) {
+                const std::uint32_t a = own[p], b = own[q];
+                if (!list.pairs && (a < lo || a >= hi)) continue;
+                const double x = list.pairs ? joined(list.joining, v0[a], v0[b]) : v0[a];
+                const double y = f(x);
+                if (y < low || y > high) continue;
+                if (window.on && (total(x) < window.low || total(x) > window.high)) continue;
+                ranked(canonicalKey(make(list.pairs ? join(list.joining, leaf(a), leaf(b)) : leaf(a))));
+            }
+        }
+    }
+};
+
+// A search's step functions, the lists' keys in and a quantity out: called
+// in every bisection, so always inlined where the compiler would not.
+#define INLINE_STEP __attribute__((always_inline))
+
+constexpr auto noTotal = [](double) INLINE_STEP { return 0.0; };
+
+// The first pass looks at networks of one part fewer: that bounds the error
+// well enough, at a fraction of the cost, and the second pass narrows the
+// bound as it ranks what it collects.
+int firstParts(int maxParts) { return std::min(maxParts, std::max(2, maxParts - 1)); }
+
+// Every form of network of up to maxParts parts, as outer parts and a list.
+template <class S>
+void combineForms(const Tables& t, int most, S& search) {
+    const List& single = t.single;
+    const std::size_t n = single.items.size();
+    const auto& v = t.approx;
+    auto part = [](std::uint32_t i) { return leaf(i); };
+    auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
+
+    search(single, 0, n, [](double x) INLINE_STEP { return x; }, true, noTotal, [](const Tokens& x) { return x; }, 1, Outer{});
+    if (most < 2) return;
+    for (const Join j : {sum, reciprocal}) {
+        for (std::size_t a = 0; a < n; ++a) {
+            search(single, a, n, [&](double x) INLINE_STEP { return joined(j, v[a], x); }, true, noTotal,
+                   [&](const Tokens& x) { return join(j, part(index(a)), x); }, 2, Outer{a});
+        }
+    }
+    // Below, each form's least value over the rest grows with b (and a): once
+    // it passes the bound, so does every later one.
+    for (const Join j : {sum, reciprocal}) {
+        if (most < 3) break;
+        const Join k = other(j);
+        // a ⊕ b ⊕ x, a ≤ b ≤ x
+        for (std::size_t a = 0; a < n; ++a) {
+            if (joined(j, joined(j, v[a], v[a]), v[a]) > search.bounds().second) break;
+            for (std::size_t b = a; b < n; ++b) {
+                const double ab = joined(j, v[a], v[b]);
+                if (joined(j, ab, v[b]) > search.bounds().second) break;
+                search(single, b, n, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
+                       [&](const Tokens& x) { return join(j, join(j, part(index(a)), part(index(b))), x); },
+                       3, Outer{a, b});
+            }
+        }
+        // a ⊕ (b ⊕' x), b ≤ x
+        for (std::size_t a = 0; a < n; ++a) {
+            if (joined(j, v[a], joined(k, v[0], v[0])) > search.bounds().second) break;
+            for (std::size_t b = 0; b < n; ++b) {
+                if (joined(j, v[a], joined(k, v[b], v[b])) > search.bounds().second) break;
+                search(single, b, n, [&](double x) INLINE_STEP { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
+                       [&](const Tokens& x) { return join(j, part(index(a)), join(k, part(index(b)), x)); }, 3,
+                       Outer{a, b});
+            }
+        }
+    }
+    if (most < 4) return;
+    for (const Join j : {sum, reciprocal}) {
+        const Join k = other(j);
+        for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+            const List& list = *inner;
+            const std::size_t m = list.items.size();
+            const double least = list.items.front().key;
+            // (a ⊕ b) ⊕ X, a ≤ b
+            for (std::size_t a = 0; a < n; ++a) {
+                if (joined(j, joined(j, v[a], v[a]), least) > search.bounds().second) break;
+                for (std::size_t b = a; b < n; ++b) {
+                    const double ab = joined(j, v[a], v[b]);
+                    if (joined(j, ab, least) > search.bounds().second) break;
+                    search(list, 0, m, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
+                           [&](const Tokens& x) { return join(j, join(j, part(index(a)), part(index(b))), x); },
+                           4, Outer{a, b});
+                }
+            }
+            // a ⊕ (b ⊕' X)
+            for (std::size_t a = 0; a < n; ++a) {
+                if (joined(j, v[a], joined(k, v[0], least)) > search.bounds().second) break;
+                for (std::size_t b = 0; b < n; ++b) {
+                    if (joined(j, v[a], joined(k, v[b], least)) > search.bounds().second) break;
+                    search(list, 0, m, [&](double x) INLINE_STEP { return joined(j, v[a], joined(k, v[b], x)); }, true, noTotal,
+                           [&](const Tokens& x) { return join(j, part(index(a)), join(k, part(index(b)), x)); },
+                           4, Outer{a, b});
+                }
+            }
+        }
+        // Two pairs of the other joining, joined: Y ⊕ X with X at or after Y.
+        const List& list = t.pairs[k];
+        const std::size_t m = list.items.size();
+        for (std::size_t y = 0; y < m; ++y) {
+            const double yv = list.items[y].key;
+            if (joined(j, yv, yv) > search.bounds().second) break;
+            search(list, y, m, [&](double x) INLINE_STEP { return joined(j, yv, x); }, true, noTotal,
+                   [&](const Tokens& x) { return join(j, list.tokens(y), x); }, 4, Outer(list, y));
+        }
+    }
+}
+
+// The quantities of a divider in doubles.
+struct Ratio {
+    double load = 0;  // 0: none
+    double r2(double r) const { return load > 0 ? 1.0 / (1.0 / r + 1.0 / load) : r; }
+    double operator()(double r1, double r2raw) const {
+        const double low = r2(r2raw);
+        return low / (r1 + low);
+    }
+};
+
+// The R1 + R2 of the dividers that hit the target exactly with one leg
+// given: the ratio fixes the other. None when no such divider lies in the
+// window.
+struct HitTotals {
+    Fraction target;
+    std::optional<Fraction> load;
+    Fraction totalMin, totalMax;
+    double preferred = 0;  // R1 + R2 wanted
+
+    std::optional<Fraction> inWindow(const Fraction& z) const {
+        if (z < totalMin || z > totalMax) return std::nullopt;
+        return z;
+    }
+    std::optional<Fraction> withR1(const Fraction& r1) const {
+        const Fraction low = target * r1 / (1 - target);  // R2 with the load across it
+        if (!load) return inWindow(r1 + low);
+        if (low >= *load) return std::nullopt;
+        return inWindow(r1 + low * *load / (*load - low));
+    }
+    std::optional<Fraction> withR2(const Fraction& r2) const {
+        const Fraction low = load ? Fraction(r2 * *load / (r2 + *load)) : r2;
+        return inWindow(low * (1 - target) / target + r2);
+    }
+};
+
+// A stretch's hit total, worked out once for every stretch that shares its
+// fixed leg.
+template <class Get>
+struct Told {
+    Get get;
+    std::optional<std::optional<Fraction>>* cache;
+    static constexpr bool told = true;
+    std::optional<Fraction> operator()() const {
+        if (!*cache) *cache = get();
+        return **cache;
+    }
+};
+template <class Get>
+Told(Get, std::optional<std::optional<Fraction>>*) -> Told<Get>;
+
+// Every divider of up to maxParts parts: one leg fixed, the other outer parts
+// and a list; the ratio falls as R1 grows and rises as R2 grows.
+template <class S>
+void divideForms(const Tables& t, int most, const Ratio& k, const Window& window, const HitTotals& hits,
+                 S& search) {
+    const List& single = t.single;
+    const std::size_t n = single.items.size();
+    const auto& v = t.approx;
+    auto part = [](std::size_t i) { return leaf(static_cast<std::uint32_t>(i)); };
+    // A leg alone above the window's top makes no divider in it.
+    auto fits = [&](double leg) { return !window.on || leg <= window.high; };
+
+    // The fixed part whose exact hits come nearest the preferred total
+    // first (c / k with R2 = c, c / (1 - k) with R1 = c, the load aside):
+    // when many dividers hit the target exactly, the K-th kept is then
+    // soon one that the later fixed parts' hits cannot pass.
+    std::vector<std::size_t> order;
+    for (std::size_t c = 0; c < n && fits(v[c]); ++c) order.push_back(c);
+    const double goal = hits.target.get_d();
+    auto nearness = [&](std::size_t c) {
+        double best = infinity;
+        for (const double z : {v[c] / goal, v[c] / (1 - goal)})
+            best = std::min(best, std::abs(std::log(z / hits.preferred)));
+        return best;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return nearness(x) < nearness(y); });
+    for (const std::size_t c : order) {
+        const double fixed = v[c];
+        std::optional<std::optional<Fraction>> cR1, cR2;
+        const Told givenR1{[&] { return hits.withR1(t.exact[c]); }, &cR1};
+        const Told givenR2{[&] { return hits.withR2(t.exact[c]); }, &cR2};
+        // R1 = x, R2 = c
+        search(single, 0, n, [&](double x) INLINE_STEP { return k(x, fixed); }, false, [&](double x) INLINE_STEP { return x + fixed; },
+               [&](const Tokens& x) { return TokenPair{x, part(c)}; }, 2, Outer{c}, givenR2);
+        // The other leg b ⊕ x, x from a list starting at `from`: R1 = c with
+        // R2 = b ⊕ x, and R1 = b ⊕ x with R2 = c. The leg's least value grows
+        // with b, and with it the ratio of the one and falls that of the other.
+        auto legs = [&](const List& list, bool fromB, int parts) {
+            const std::size_t m = list.items.size();
+            for (const Join j : {sum, reciprocal}) {
+                for (std::size_t b = 0; b < n; ++b) {
+                    const std::size_t from = fromB ? b : 0;
+                    if (from >= m) break;
+                    const double vb = v[b], leg = joined(j, vb, list.items[from].key);
+                    if (!fits(fixed + leg)) break;
+                    const std::pair<double, double> bounds = search.bounds();
+                    const double low = bounds.first, high = bounds.second;
+                    const bool asR2 = !(k(fixed, leg) > high), asR1 = !(k(leg, fixed) < low);
+                    if (!asR2 && !asR1) break;
+                    if (asR2)
+                        search(list, from, m, [&](double x) INLINE_STEP { return k(fixed, joined(j, vb, x)); }, true,
+                               [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
+                               [&](const Tokens& x) { return TokenPair{part(c), join(j, part(b), x)}; },
+                               parts, Outer{c, b}, givenR1);
+                    if (asR1)
+                        search(list, from, m, [&](double x) INLINE_STEP { return k(joined(j, vb, x), fixed); }, false,
+                               [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
+                               [&](const Tokens& x) { return TokenPair{join(j, part(b), x), part(c)}; },
+                               parts, Outer{c, b}, givenR2);
+                }
+            }
+        };
+        if (most >= 3) legs(single, true, 3);
+        if (most >= 4)
+            for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) legs(*inner, false, 4);
+    }
+    if (most < 4) return;
+    // R1 = Y, R2 = X, two pairs each; the ratio falls as Y grows.
+    for (const List* outer : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+        for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
+            const List& list = *inner;
+            const double largest = list.items.back().key;
+            for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
+                const double r1 = outer->items[y].key;
+                if (k(r1, largest) < search.bounds().first) break;
+                std::optional<std::optional<Fraction>> cY;
+                search(list, 0, list.items.size(), [&](double x) INLINE_STEP { return k(r1, x); }, true,
+                       [&](double x) INLINE_STEP { return r1 + x; },
+                       [&](const Tokens& x) { return TokenPair{outer->tokens(y), x}; }, 4,
+                       Outer(*outer, y), Told{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
+            }
+        }
+    }
+}
+
 Fraction loaded(const Fraction& r2, const std::optional<Fraction>& load) {
     if (!load) return r2;
     return r2 * *load / (r2 + *load);
@@ -534,11 +811,25 @@ std::optional<std::string> partSetRefusal(const PartSet& parts, int maxParts) {
     if (parts.values.empty()) return "no parts to join: the set of parts is empty";
     for (const Decimal& value : parts.values)
         if (value.significand <= 0) return "a part of " + valueText({value, parts.unit}) + " makes no network";
+    for (const Decimal& value : parts.values)
+        if (!inValueRange(fractionOf(value)))
+            return "a part of " + valueText({value, parts.unit}) + " lies outside the values a search takes, " +
+                   valueRangeText();
     const std::size_t limit = partLimit(maxParts);
     if (parts.values.size() > limit)
         return std::to_string(parts.values.size()) + " values are too many for networks of up to " +
                std::to_string(maxParts) + " parts: the search takes at most " + std::to_string(limit) +
                "; take fewer values, or fewer parts";
+    // Sorted as a part set is; adjacent values are the closest.
+    const PartSet sorted = partSet(parts.values, parts.unit);
+    const Fraction apart = 1 / fractionOf({1, -separationExponent});
+    for (std::size_t i = 1; i < sorted.values.size(); ++i) {
+        const Fraction a = fractionOf(sorted.values[i - 1]), b = fractionOf(sorted.values[i]);
+        if ((b - a) * apart < a)
+            return valueText({sorted.values[i - 1], parts.unit}) + " and " + valueText({sorted.values[i], parts.unit}) +
+                   " differ by less than one part in 10^" + std::to_string(separationExponent) +
+                   ": the search cannot tell apart the networks they make; take one of them";
+    }
     return std::nullopt;
 }
 
@@ -574,13 +865,14 @@ Fraction Combiner::highest() const {
     return tables_->exact.back() * tables_->maxParts;
 }
 
-std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top) const {
+std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top,
+                                         SearchStatistics* statistics) const {
     using namespace detail;
     const Tables& t = *tables_;
-    if (t.exact.empty() || top == 0 || target <= 0) return {};
+    if (t.exact.empty() || top == 0 || target <= 0 || !inValueRange(target)) return {};
     const Window none;
     auto search = [&](auto& visit, Pass pass) {
-        Search<std::remove_reference_t<decltype(visit)>> s{none, visit};
+        Search<std::remove_reference_t<decltype(visit)>> s{t, none, visit};
         combineForms(t, pass == Pass::first ? firstParts(t.maxParts) : t.maxParts, s);
     };
     auto rank = [&](const Tokens& key) -> std::optional<RankedNetwork> {
@@ -596,7 +888,8 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top)
     auto objective = [&](const Tokens& key) -> std::optional<Fraction> { return t.value(key); };
 
     std::vector<Combination> out;
-    for (RankedNetwork& r : bestRanked<Tokens, RankedNetwork>(top, target, search, rank, objective)) {
+    for (RankedNetwork& r : bestRanked<Tokens, RankedNetwork>(top, target, search, rank, objective,
+                                                                        statistics ? &statistics->ranked : nullptr)) {
         Combination c;
         c.network = t.node(r.key);
         c.text = r.textOf();
@@ -625,6 +918,9 @@ Result<Divider> Divider::make(PartSet parts, const DividerRequest& request) {
                                       std::pair{&request.totalMin, "the least R1 + R2"},
                                       std::pair{&request.totalMax, "the most R1 + R2"}})
         if (*given && **given <= 0) return R::refused(std::string(what) + " must be more than 0", true);
+        else if (*given && !inValueRange(**given))
+            return R::refused(std::string(what) + " lies outside the values a search takes, " + valueRangeText(),
+                              true);
     if (request.tolerance && (*request.tolerance < 0 || *request.tolerance >= 1))
         return R::refused("a tolerance lies from 0 up to 100 %", true);
 
@@ -656,21 +952,25 @@ Divider& Divider::operator=(Divider&&) noexcept = default;
 const PartSet& Divider::parts() const { return tables_->parts; }
 const DividerOptions& Divider::options() const { return options_; }
 
-std::vector<Division> Divider::best(const Fraction& target, std::size_t top) const {
+std::vector<Division> Divider::best(const Fraction& target, std::size_t top,
+                                     SearchStatistics* statistics) const {
     using namespace detail;
     const Tables& t = *tables_;
     const DividerOptions& o = options_;
-    if (t.exact.empty() || top == 0 || target <= 0 || target >= 1) return {};
+    if (t.exact.empty() || top == 0 || target <= 0 || target >= 1 || !inValueRange(target) ||
+        !inValueRange(1 - target))
+        return {};
     Ratio k;
     if (o.load) k.load = o.load->get_d();
     const double zmin = o.totalMin.get_d(), zmax = o.totalMax.get_d();
     // The first pass keeps only dividers surely inside the window.
     const Window inner{true, zmin * (1 + margin), zmax * (1 - margin)};
     const Window outer{true, zmin * (1 - margin), zmax * (1 + margin)};
+    const HitTotals hits{target, o.load, o.totalMin, o.totalMax, o.total.get_d()};
     auto search = [&](auto& visit, Pass pass) {
         const Window& window = pass == Pass::first ? inner : outer;
-        Search<std::remove_reference_t<decltype(visit)>> s{window, visit};
-        divideForms(t, pass == Pass::first ? firstParts(t.maxParts) : t.maxParts, k, window, s);
+        Search<std::remove_reference_t<decltype(visit)>> s{t, window, visit, o.total};
+        divideForms(t, pass == Pass::first ? firstParts(t.maxParts) : t.maxParts, k, window, hits, s);
     };
     auto rank = [&](const TokenPair& key) -> std::optional<RankedDivider> {
         RankedDivider r;
@@ -695,7 +995,8 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top) con
     };
 
     std::vector<Division> out;
-    for (RankedDivider& r : bestRanked<TokenPair, RankedDivider>(top, target, search, rank, objective)) {
+    for (RankedDivider& r : bestRanked<TokenPair, RankedDivider>(top, target, search, rank, objective,
+                                                                         statistics ? &statistics->ranked : nullptr)) {
         Division d;
         d.parts = r.sizes.parts;
         d.distinct = r.sizes.distinct;

@@ -8,10 +8,17 @@ cd "$root"
 source scripts/packages.sh
 ensure_packages "${velbrin_build_packages[@]}" libbenchmark-dev time
 runs=${RUNS:-5}
+# A run longer than this many seconds is stopped and reported as such.
+limit=${LIMIT:-600}
 
-configure_preset release
-cmake --build --preset release -j "$(nproc)" --target ringcode >/dev/null
-ringcode=$root/build/release/cli/ringcode
+# RINGCODE names another build to measure (an earlier commit's), as is.
+if [ -n "${RINGCODE:-}" ]; then
+    ringcode=$RINGCODE
+else
+    configure_preset release
+    cmake --build --preset release -j "$(nproc)" --target ringcode >/dev/null
+    ringcode=$root/build/release/cli/ringcode
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,14 +44,39 @@ while len(values) < 1500:
     values.add("%.10g" % float("%.4g" % read))  # four digits, no exponent
 print("\n".join(sorted(values, key=float)))' >"$work/measured.txt"
 
-# measure LABEL TARGET_MS TARGET_MIB ARGS...
+# Floods of networks that hit the target exactly, all with as many parts:
+# N values 1000 + i/2000 (the crowded list's first N), whose four-part sums
+# hit four times their middle value in about N^3 / 100 ways; and the integers
+# 1 to 2000.
+for n in 250 500 1000 2000; do
+    head -n "$n" "$work/crowded.txt" >"$work/flood$n.txt"
+done
+seq 1 2000 >"$work/integers.txt"
+# Values the doubles cannot tell apart, and values too small for doubles:
+# both refused when read, at once.
+python3 -c '
+for i in range(200):
+    print("1000.%013d" % (i + 1))' >"$work/finer.txt"
+python3 -c '
+for i in range(300):
+    print("0." + "0" * 399 + str(1001 + i))' >"$work/tiny.txt"
+
+# measure LABEL TARGET_MS TARGET_MIB ARGS...; REFUSED=STATUS expects that
+# exit status (a refusal, measured as such) instead of success.
 measure() {
-    local label=$1 target_ms=$2 target_mib=$3 best="" peak=0 i wall kib failed=""
+    local label=$1 target_ms=$2 target_mib=$3 best="" peak=0 i wall kib failed="" status
     shift 3
     for ((i = 0; i < runs; i++)); do
         # A refusal answers at once: it must not pass for a fast search.
-        taskset -c 0 /usr/bin/time -f '%e %M' -o "$work/time" "$ringcode" "$@" \
-            <"$work/targets.txt" >/dev/null 2>&1 || failed=" (FAILED: exit status $?)"
+        status=0
+        taskset -c "${CORE:-0}" timeout "$limit" /usr/bin/time -f '%e %M' -o "$work/time" "$ringcode" "$@" \
+            <"$work/targets.txt" >/dev/null 2>&1 || status=$?
+        if [ "$status" -eq 124 ]; then
+            printf '%-46s %7s    (stopped after %s s)  target < %s ms  MISSED\n' "$label" ">$((limit * 1000))" \
+                "$limit" "$target_ms"
+            return
+        fi
+        [ "$status" -ne "${REFUSED:-0}" ] && failed=" (FAILED: exit status $status)"
         read -r wall kib < <(tail -n 1 "$work/time")
         if [ -z "$best" ] || awk "BEGIN { exit !($wall < $best) }"; then best=$wall; fi
         [ "$kib" -gt "$peak" ] && peak=$kib
@@ -57,7 +89,7 @@ measure() {
         "${target_mib:+, <= $target_mib MiB}" "$verdict"
 }
 
-echo "best of $runs runs, one core (taskset -c 0); /usr/bin/time counts in 10 ms steps"
+echo "best of $runs runs, one core (taskset -c ${CORE:-0}); /usr/bin/time counts in 10 ms steps"
 measure "combine --parts 3 --series E24 3141.59" 50 "" combine --parts 3 --series E24 3141.59
 measure "combine --parts 3 --series E96 3141.59" 50 "" combine --parts 3 --series E96 3141.59
 measure "combine --parts 3 --series E192 3141.59" 150 "" combine --parts 3 --series E192 3141.59
@@ -78,3 +110,18 @@ measure "combine --parts 4 crowded 2000 --top 100 1333.6" 2000 256 \
 measure "combine --parts 4 measured 1500 4k7" 2000 256 combine --parts 4 --stock "$work/measured.txt" 4k7
 measure "divide --parts 4 crowded 2000 --top 100 0.3333" 2000 256 \
     divide --parts 4 --stock "$work/crowded.txt" --top 100 0.3333
+
+for n in 250 500 1000 2000; do
+    target=$(awk "BEGIN { printf \"%.3f\", 4000 + $n / 1000 }")  # four times the middle value
+    measure "combine --parts 4 --top 3 flood $n $target" 2000 256 \
+        combine --parts 4 --stock "$work/flood$n.txt" --top 3 "$target"
+done
+measure "combine --parts 4 --top 3 flood 2000 4001" 2000 256 combine --parts 4 --stock "$work/flood2000.txt" --top 3 4001
+for n in 250 500 1000 2000; do
+    measure "divide --parts 4 --top 3 flood $n 0.25" 2000 256 divide --parts 4 --stock "$work/flood$n.txt" --top 3 0.25
+done
+measure "combine --parts 4 --top 1 integers 2000 7000" 2000 256 combine --parts 4 --stock "$work/integers.txt" --top 1 7000
+REFUSED=2 measure "combine --parts 4 finer 200 (refused)" 2000 256 \
+    combine --parts 4 --stock "$work/finer.txt" --top 3 1000.00000000001
+REFUSED=2 measure "combine --parts 4 tiny 300 (refused)" 2000 256 \
+    combine --parts 4 --stock "$work/tiny.txt" --top 3 "0.$(printf '0%.0s' {1..399})2002"

@@ -90,6 +90,17 @@ TEST(RingcodeCommand, FindPrintsCaptionRingsAndReadBack) {
     });
 }
 
+// A single "-" reads the numbers from standard input, as every command that
+// takes one item reads its items; a refused line answers on its own line.
+TEST(RingcodeCommand, FindReadsStandardInputForADash) {
+    const Result run = ringcode({"find", "--rings", "5", "-"}, nullptr, "4750\n0\n$2F\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "4750\tyellow violet green brown\t4,75 Ком\n"
+                       "error: Величина компонента - целое число от 1 до 999М\n"
+                       "47\tyellow violet black gold\t47 ом\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(RingcodeCommand, FindRefusesWhatTheEntryFieldRefuses) {
     const std::vector<std::vector<std::string>> rows = {
         {"find", "--", "-5"},
@@ -250,6 +261,34 @@ TEST(RingcodeParts, RefusalsNameWhatIsWrong) {
 
 // Each line answered on its own line, in order; a bad line in the middle
 // answers with its error and the rest still run; the status tells of it.
+// The stock list and the batch cannot share standard input: the list
+// would take the batch's lines.
+TEST(RingcodeParts, AStockListAndABatchCannotBothReadStandardInput) {
+    for (const std::string command : {"combine", "divide"}) {
+        SCOPED_TRACE(command);
+        const Result run = ringcode({command, "--stock", "/dev/stdin", "-"}, nullptr, "1k\n2k\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("cannot both be read from standard input"), std::string::npos) << run.err;
+    }
+    const Result alone = ringcode({"combine", "--stock", "/dev/stdin", "--parts", "2", "3k"}, nullptr, "1k\n2k\n");
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.out.substr(0, alone.out.find('\n')), "2 Ком + 1 Ком = 3 Ком, 0 ppm");
+}
+
+// What the help shows for each option is what it takes, one value each.
+TEST(RingcodeParts, HelpNamesWhatEachOptionTakes) {
+    for (const std::string command : {"combine", "divide"}) {
+        SCOPED_TRACE(command);
+        const std::string help = ringcode({command, "--help"}).out;
+        for (const std::string shown : {"--exclude VALUE ", "--top K ", "--parts N ", "--stock FILE ", "--min VALUE "})
+            EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << help;
+        const std::string options = help.substr(help.find("Options:"));
+        for (const std::string hidden : {"TEXT ...", "UINT", "INT:INT", " in ["})
+            EXPECT_EQ(options.find(hidden), std::string::npos) << hidden << "\n" << help;
+    }
+}
+
 TEST(RingcodeParts, BatchModeGoesOnPastABadLine) {
     struct Batch {
         std::vector<std::string> args;

@@ -4,6 +4,7 @@
 #include "cli/command.h"
 
 #include <gmpxx.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -54,6 +56,17 @@ Json only(const Outcome& outcome) {
     const std::vector<Json> lines = jsonLines(outcome.out);
     EXPECT_EQ(lines.size(), 1U);
     return lines.empty() ? Json() : lines.front();
+}
+
+// The i-th result of an answer. An answer with fewer fails the test here,
+// with a message, rather than reading past the end of the list.
+const Json& result(const Json& answer, std::size_t i = 0) {
+    const auto results = answer.find("results");
+    if (results == answer.end() || !results->is_array() || results->size() <= i) {
+        ADD_FAILURE() << "no result " << i + 1 << " in " << answer.dump();
+        throw std::out_of_range("no result " + std::to_string(i + 1));
+    }
+    return (*results)[i];
 }
 
 mpq_class fraction(const Json& exact) {
@@ -105,7 +118,7 @@ TEST(Combine, WorkedExamples) {
          }) {
         std::vector<std::string> args{"combine", "--series", "E24", "--format", "json"};
         args.insert(args.end(), row.args.begin(), row.args.end());
-        const Json first = only(run(args))["results"][0];
+        const Json first = result(only(run(args)));
         EXPECT_EQ(first["network"], row.network);
         EXPECT_EQ(first["value"]["fraction"], row.value);
         EXPECT_EQ(first["error_ppm"], row.ppm);
@@ -113,16 +126,16 @@ TEST(Combine, WorkedExamples) {
     }
 
     const Json tie = only(run({"combine", "--series", "E12", "--parts", "3", "--format", "json", "33.3k"}));
-    std::vector<std::string> firstTwo{tie["results"][0]["network"], tie["results"][1]["network"]};
+    std::vector<std::string> firstTwo{result(tie, 0)["network"], result(tie, 1)["network"]};
     std::sort(firstTwo.begin(), firstTwo.end());
     EXPECT_EQ(firstTwo, (std::vector<std::string>{"15 Ком + 15 Ком + 3,3 Ком", "33 Ком + 150 ом + 150 ом"}));
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(tie["results"][i]["error"]["fraction"], "0");
-        EXPECT_EQ(tie["results"][i]["distinct"], 2);
+        EXPECT_EQ(result(tie, i)["error"]["fraction"], "0");
+        EXPECT_EQ(result(tie, i)["distinct"], 2);
     }
 
     const Json caps = only(run({"combine", "--capacitor", "--series", "E12", "--parts", "2", "--format", "json", "7n5"}));
-    const Json& best = caps["results"][0];
+    const Json& best = result(caps, 0);
     EXPECT_EQ(best["network"], "15 nF + 15 nF");
     EXPECT_EQ(best["tree"], Json::parse(R"({"series":[{"significand":15,"exponent":-9,"unit":"F"},)"
                                         R"({"significand":15,"exponent":-9,"unit":"F"}]})"));
@@ -132,7 +145,7 @@ TEST(Combine, WorkedExamples) {
 
 TEST(Divide, WorkedExamples) {
     const Json plain = only(run({"divide", "--series", "E24", "--format", "json", "0.24"}));
-    const Json& first = plain["results"][0];
+    const Json& first = result(plain, 0);
     EXPECT_EQ(first["r1"]["network"], "5,1 Ком");
     EXPECT_EQ(first["r2"]["network"], "1,6 Ком");
     EXPECT_EQ(first["ratio"]["fraction"], "16/67");
@@ -142,7 +155,7 @@ TEST(Divide, WorkedExamples) {
     const Json window = only(run({"divide", "--series", "E24", "--parts", "3", "--total-min", "9.5k", "--total-max",
                                   "10.5k", "--format", "json", "0.24"}));
     bool example = false;
-    EXPECT_EQ(window["results"][0]["ratio"]["fraction"], "6/25");
+    EXPECT_EQ(result(window, 0)["ratio"]["fraction"], "6/25");
     for (const Json& r : window["results"]) {
         const mpq_class total = fraction(r["total"]);
         EXPECT_TRUE(total >= 9500 && total <= 10500) << r;
@@ -496,6 +509,47 @@ TEST(Combine, CrowdedValuesRankAsEnumerated) {
                   30);
 }
 
+// Floods of exact hits: many networks of as many parts hit the target
+// exactly, so that the later keys alone decide, on integers and on values
+// on a fine grid, in series, in parallel and mixed.
+TEST(Combine, FloodsOfExactHitsRankAsEnumerated) {
+    std::string integers, grid;
+    std::vector<mpq_class> integerValues, gridValues;
+    for (int i = 1; i <= 10; ++i) {
+        integers += std::to_string(i) + "\n";
+        integerValues.push_back(i);
+        grid += "2." + std::to_string(100 + i).substr(1) + "\n";  // 2.01 ... 2.10
+        gridValues.push_back(frac(200 + i, 100));
+    }
+    const StockFile integerStock(integers), gridStock(grid);
+    for (const std::size_t top : {2U, 20U}) {
+        expectRanking({"combine", "--stock", integerStock.path}, integerValues, 4, false,
+                      {{"22", 22}, {"15", 15}, {"3", 3}, {"2.4", frac(12, 5)}, {"7.5", frac(15, 2)}}, top);
+        expectRanking({"combine", "--stock", gridStock.path}, gridValues, 4, false,
+                      {{"8.3", frac(83, 10)}, {"6.25", frac(625, 100)}, {"1.03", frac(103, 100)}}, top);
+    }
+}
+
+TEST(Divide, FloodsOfExactHitsRankAsEnumerated) {
+    std::string integers;
+    std::vector<mpq_class> values;
+    for (int i = 1; i <= 9; ++i) {
+        integers += std::to_string(i) + "\n";
+        values.push_back(i);
+    }
+    const StockFile stock(integers);
+    const std::vector<std::string> options{"--stock", stock.path};
+    const std::vector<DividerCase> cases = {
+        {options, values, 4, {"--total", "20", "--total-min", "2", "--total-max", "40"}, {}, 20, 2, 40},
+        {options, values, 4, {"--total", "6", "--total-min", "2", "--total-max", "40"}, {}, 6, 2, 40},
+        {options, values, 3, {"--total", "12", "--total-min", "2", "--total-max", "30"}, {}, 12, 2, 30},
+        {options, values, 4, {"--load", "12", "--total", "10", "--total-min", "2", "--total-max", "40"},
+         mpq_class(12), 10, 2, 40},
+    };
+    for (const DividerCase& test : cases)
+        expectDividers(test, {{"1/4", frac(1, 4)}, {"1/2", frac(1, 2)}, {"1/3", frac(1, 3)}, {"0.6", frac(3, 5)}});
+}
+
 // Small values, so that many dividers tie on every key but the texts: R1 =
 // 1 + 4 and R1 = 2 + 3 over R2 = 5, for one.
 TEST(Divide, PlantedTiesRankByEveryKey) {
@@ -506,12 +560,41 @@ TEST(Divide, PlantedTiesRankByEveryKey) {
     expectDividers(test, {{"1/2", frac(1, 2)}, {"1/3", frac(1, 3)}, {"0.4", frac(2, 5)}, {"0.45", frac(9, 20)}});
 }
 
+// R1 + R2 at the window's very end is inside it: the second pass's window
+// is widened by the margin, as the doubles of 2.013 + 2.397 may fall
+// outside 4.41.
+TEST(Divide, DividersAtTheWindowsEndsAreKept) {
+    const StockFile stock("2.013\n2.397\n");
+    const DividerCase test{{"--stock", stock.path},
+                           {frac(2013, 1000), frac(2397, 1000)},
+                           2,
+                           {"--total-min", "1.1025", "--total-max", "4.41"},
+                           {},
+                           frac(551250, 200000),
+                           frac(11025, 10000),
+                           frac(441, 100)};
+    expectDividers(test, {{"15/23", frac(15, 23)}, {"0.5", frac(1, 2)}, {"0.456", frac(456, 1000)}});
+}
+
+// An answer with fewer results than a test reads fails that test with a
+// message; it does not read past the list.
+TEST(Networks, AnAnswerWithoutResultsFailsTheTestThatReadsOne) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            try {
+                result(Json::parse(R"({"input": "1k", "results": []})"));
+            } catch (const std::out_of_range&) {
+            }
+        },
+        "no result 1");
+}
+
 TEST(Divide, ToleranceGivesTheWorstCases) {
     // 1 % on 9,1 Ком over 3 Ком from 12 V: lowest 2,97 / (2,97 + 9,191).
     const StockFile stock("9.1k\n3k\n");
     const Json answer = only(run({"divide", "--stock", stock.path, "--tolerance", "1%", "--vin", "12", "--format",
                                   "json", "--top", "1", "3V"}));
-    const Json& r = answer["results"][0];
+    const Json& r = result(answer, 0);
     EXPECT_EQ(r["ratio"]["fraction"], "30/121");
     EXPECT_EQ(fraction(r["ratio_min"]), frac(2970, 2970 + 9191));
     EXPECT_EQ(fraction(r["ratio_max"]), frac(3030, 3030 + 9009));
@@ -606,6 +689,97 @@ TEST(Networks, RefusalsAndUsageErrors) {
 }
 
 // A stock list may come through a pipe, as from a shell's <(...).
+// 10^n written out, as `value` reads it: no exponent.
+std::string powerOfTen(int n) {
+    if (n >= 0) return "1" + std::string(static_cast<std::size_t>(n), '0');
+    return "0." + std::string(static_cast<std::size_t>(-n - 1), '0') + "1";
+}
+
+// Parts, targets and totals from 1e-300 to 1e300 are taken, both ends
+// included; beyond them doubles underflow or overflow, and they are refused
+// when read, saying why. Parts closer than one part in 10^12 are refused.
+TEST(Networks, ValuesTheDoublesCannotCarryAreRefused) {
+    const StockFile tiny("5\n" + powerOfTen(-301) + "\n"), huge("5\n" + powerOfTen(301) + "\n");
+    const StockFile smallest(powerOfTen(-300) + "\n"), largest(powerOfTen(300) + "\n");
+    const StockFile tooClose("1000\n1000.0000000009\n"), justApart("1000\n1000.000000001\n");
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {{"combine", "--stock", tiny.path, "10"}, 2, "stock line 2: a part of"},
+        {{"combine", "--stock", huge.path, "10"}, 2, "stock line 2: a part of"},
+        {{"combine", "--min", powerOfTen(-301), "10"}, 2, "--min"},
+        {{"combine", "--max", powerOfTen(301), "10"}, 2, "--max"},
+        {{"combine", powerOfTen(-301)}, 1, "a target of"},
+        {{"combine", powerOfTen(301)}, 1, "a target of"},
+        {{"combine", "--stock", tooClose.path, "1k"}, 2, "differ by less than one part in 10^12"},
+        {{"divide", "--load", powerOfTen(301), "0.5"}, 2, "--load"},
+        {{"divide", "--total-min", powerOfTen(-301), "0.5"}, 2, "--total-min"},
+        {{"divide", powerOfTen(-301)}, 1, "within 1e-300 of 0 or 1"},
+        {{"divide", "0.9" + std::string(300, '9')}, 1, "within 1e-300 of 0 or 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const Outcome outcome = run(row.args);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_NE(outcome.err.find(row.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    // The ends themselves are taken, and answered exactly.
+    const mpq_class tenToThe300 = mpq_class(mpz_class(powerOfTen(300)));
+    const Json low = only(run({"combine", "--stock", smallest.path, "--parts", "4", "--format", "json",
+                               "0." + std::string(299, '0') + "2"}));
+    EXPECT_EQ(fraction(result(low)["value"]), mpq_class(2 / tenToThe300));
+    const Json high = only(run({"combine", "--stock", largest.path, "--parts", "4", "--format", "json",
+                                "5" + std::string(299, '0')}));
+    EXPECT_EQ(fraction(result(high)["value"]), mpq_class(tenToThe300 / 2));
+    EXPECT_EQ(run({"combine", "--stock", justApart.path, "2k"}).status, ok);
+}
+
+// Whatever a line holds is echoed so that it cannot drive a terminal:
+// control bytes and broken UTF-8 are written as "\x1B", in messages and in
+// text and TSV answers alike, and a broken sequence is named by its bytes.
+TEST(Networks, ControlBytesAreEchoedEscaped) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err, out;  // what each must hold
+    };
+    const std::vector<Row> rows = {
+        {{"combine", "1\x1b[31m2\a"}, "", "cannot read '1\\x1B[31m2\\x07': unexpected byte 0x1B", ""},
+        {{"combine", "1\xE2\x82" "2"}, "", "cannot read '1\\xE2\\x822': unexpected bytes 0xE2 0x82 at character 2",
+         ""},
+        {{"combine", "-"}, std::string("\x1b]0;x\a\n1\0002\n", 11), "",
+         "error: cannot read '\\x1B]0;x\\x07'"},
+        {{"combine", "--format", "tsv", "-"}, "\x1b[2J\n", "", "error\tcannot read '\\x1B[2J'"},
+        {{"divide", "--format", "tsv", "-"}, "1/3\x1b\n", "", "error\tcannot read '1/3\\x1B'"},
+        {{"combine", "--format", "tsv", "--series", "E3", "-"}, "\x1b" "1k\n", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const Outcome outcome = run(row.args, row.input);
+        EXPECT_NE(outcome.err.find(row.err), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.out.find(row.out), std::string::npos) << outcome.out;
+        for (const std::string* text : {&outcome.out, &outcome.err})
+            for (const char c : *text)
+                EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) << *text;
+    }
+    // NUL within a batch line, as read, is escaped too.
+    const Outcome nul = run({"combine", "-"}, std::string("1\0002\n", 4));
+    EXPECT_NE(nul.out.find("'1\\x002'"), std::string::npos) << nul.out;
+}
+
+// A stock list saved with a byte-order mark reads as one without.
+TEST(Networks, AStockListsByteOrderMarkIsSkipped) {
+    const StockFile marked("\xEF\xBB\xBF" "1k\n2k\n"), plain("1k\n2k\n");
+    const Outcome withMark = run({"combine", "--stock", marked.path, "--parts", "2", "3k"});
+    EXPECT_EQ(withMark.status, ok) << withMark.err;
+    EXPECT_EQ(withMark.out, run({"combine", "--stock", plain.path, "--parts", "2", "3k"}).out);
+    EXPECT_EQ(firstLine(withMark), "2 Ком + 1 Ком = 3 Ком, 0 ppm");
+}
+
 TEST(Networks, AStockListMayComeThroughAPipe) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
@@ -708,7 +882,7 @@ TEST(Networks, ABatchGoesOnPastABadLine) {
     EXPECT_EQ(divided.status, refused);
     const std::vector<Json> json = jsonLines(divided.out);
     ASSERT_EQ(json.size(), 3U);
-    EXPECT_EQ(json[0]["results"][0]["ratio"]["fraction"], "16/67");
+    EXPECT_EQ(result(json[0], 0)["ratio"]["fraction"], "16/67");
     EXPECT_EQ(json[1]["input"], "1.5");
     EXPECT_TRUE(json[1]["error"].is_string());
     EXPECT_EQ(json[2]["ratio"]["fraction"], "1/3");

@@ -157,6 +157,10 @@ TEST(Marking, RefusalsNameTheCharacter) {
         {"зеленый", Kind::resistor, "cannot read 'зеленый': unexpected 'з' at character 1"},
         {"4k7 €", Kind::resistor, "cannot read '4k7 €': unexpected ' ' at character 4"},
         {"1k\xff", Kind::resistor, "cannot read '1k\xff': unexpected byte 0xFF at character 3"},
+        // A sequence broken off is named by all its bytes.
+        {"1k\xE2\x82", Kind::resistor, "cannot read '1k\xE2\x82': unexpected bytes 0xE2 0x82 at character 3"},
+        {"1\xF0\x9F\x98k", Kind::resistor,
+         "cannot read '1\xF0\x9F\x98k': unexpected bytes 0xF0 0x9F 0x98 at character 2"},
         {"1234567890123456789", Kind::resistor,
          "cannot read '1234567890123456789': unexpected '9' at character 19 (more significant digits "
          "than 18)"},

@@ -45,6 +45,41 @@ TEST(Networks, SearchesRefuseWhatTheyCannotSearch) {
     EXPECT_TRUE(Combiner::make(manyValues(3000), 3).ok.has_value());
 }
 
+PartSet seriesSet(Series series, Decimal min, Decimal max) {
+    const Result<PartSet> parts = seriesParts(series, min, max, Unit::ohm, 100000);
+    EXPECT_TRUE(parts.ok.has_value()) << parts.refusal.reason;
+    return parts.ok ? *parts.ok : PartSet{};
+}
+
+// Networks that hit the target exactly may be countless: the integers 1 to
+// 400 make 10 k from four parts in over a million ways. Only the K best and
+// what ties with them on the later keys are ranked exactly, not every hit:
+// the count stays a small multiple of K, where a cut-off that never closed
+// ranks every network within reach.
+TEST(Networks, ExactTiesAreNotAllRanked) {
+    struct Row {
+        PartSet parts;
+        Fraction target;
+        std::size_t top;
+    };
+    const std::vector<Row> rows = {
+        {manyValues(400), 1000, 1},
+        {manyValues(400), 1000, 5},
+        {manyValues(400), Fraction(1001, 2), 20},
+        {seriesSet(Series::e192, {1, 0}, {1, 7}), 10000, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target.get_str() + " top " + std::to_string(row.top));
+        const Result<Combiner> made = Combiner::make(row.parts, 4);
+        ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+        SearchStatistics statistics;
+        const std::vector<Combination> found = made.ok->best(row.target, row.top, &statistics);
+        ASSERT_EQ(found.size(), row.top);
+        EXPECT_EQ(found.back().error, 0) << "every answer hits the target";
+        EXPECT_LE(statistics.ranked, 40 * row.top + 2000);
+    }
+}
+
 TEST(Networks, DividersRefuseWhatTheyCannotSearch) {
     const PartSet parts = ohms({{1, 3}, {2, 3}});
     struct Row {

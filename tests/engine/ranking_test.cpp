@@ -137,21 +137,23 @@ TEST(Ranking, AnExactHitOfAsManyPartsAfterTheKeptOnesStillRanks) {
     EXPECT_EQ(expectedBest(planted, target, 2), expected);
 }
 
-// A candidate whose double is as far off as a divider's ratio can be (25
-// units in the last place) is still collected: here it ties on the error and
-// wins as the one below the target.
+// A candidate whose double is as far off as a divider's ratio can be (30
+// units in the last place, its parts' doubles truncated) is still collected:
+// here it ties on the error and wins as the one below the target. The
+// targets' doubles are truncated too: 1/10's lies below it.
 TEST(Ranking, CandidatesAtTheMarginsEdgeAreKept) {
-    const Fraction target(1, 3);
-    const Fraction d(1, 1000000000000);
-    for (const double off : {-25.0, 25.0}) {
-        SCOPED_TRACE(off);
-        const Fraction below = target - d, above = target + d;
-        // The one below drifts outwards (off < 0) or the one above does.
-        const double belowApprox = below.get_d() * (off < 0 ? 1 + off * ulp : 1);
-        const double aboveApprox = above.get_d() * (off > 0 ? 1 + off * ulp : 1);
-        const std::vector<Planted> planted = {{above, aboveApprox, 1, 0}, {below, belowApprox, 1, 0}};
-        EXPECT_EQ(keysOf(rankedBy(planted, {{0}, {1}}, target, 1)), std::vector<int>{1});
-        EXPECT_EQ(keysOf(rankedBy(planted, {{0, 1}}, target, 2)), (std::vector<int>{1, 0}));
+    for (const Fraction& target : {Fraction(1, 3), Fraction(1, 10), Fraction(2, 3)}) {
+        const Fraction d = target / 1000000000000;
+        for (const double off : {-30.0, 30.0}) {
+            SCOPED_TRACE(target.get_str() + " " + std::to_string(off));
+            const Fraction below = target - d, above = target + d;
+            // The one below drifts outwards (off < 0) or the one above does.
+            const double belowApprox = below.get_d() * (off < 0 ? 1 + off * ulp : 1);
+            const double aboveApprox = above.get_d() * (off > 0 ? 1 + off * ulp : 1);
+            const std::vector<Planted> planted = {{above, aboveApprox, 1, 0}, {below, belowApprox, 1, 0}};
+            EXPECT_EQ(keysOf(rankedBy(planted, {{0}, {1}}, target, 1)), std::vector<int>{1});
+            EXPECT_EQ(keysOf(rankedBy(planted, {{0, 1}}, target, 2)), (std::vector<int>{1, 0}));
+        }
     }
 }
 
