@@ -32,7 +32,9 @@ int combine(Context& c, const CombineOptions& options) {
         if (!inValueRange(goal))
             return Refusal{"a target of " + valueText(target) + " lies outside the values a search takes, " +
                            valueRangeText()};
-        const std::vector<Combination> found = combiner.best(goal, options.top);
+        const Result<std::vector<Combination>> best = combiner.best(goal, options.top);
+        if (!best.ok) return Refusal{best.refusal.reason};
+        const std::vector<Combination>& found = *best.ok;
         const bool low = goal < combiner.lowest(), high = goal > combiner.highest();
         if ((low || high) && !found.empty()) {
             const Value edge{roundedDecimal(low ? combiner.lowest() : combiner.highest()), target.unit};

@@ -82,7 +82,9 @@ int divide(Context& c, const DivideOptions& options) {
         if (!inValueRange(target.ratio) || !inValueRange(1 - target.ratio))
             return Refusal{"the ratio of " + std::string(text) + " lies within 1e-" +
                            std::to_string(valueRangeExponent) + " of 0 or 1, closer than a search can take"};
-        const std::vector<Division> found = divider.best(target.ratio, options.top);
+        const Result<std::vector<Division>> best = divider.best(target.ratio, options.top);
+        if (!best.ok) return Refusal{best.refusal.reason};
+        const std::vector<Division>& found = *best.ok;
         if (found.empty())
             return Refusal{"no divider of up to " + std::to_string(options.parts) + " parts has R1 + R2 from " +
                            valueText({roundedDecimal(window.totalMin), Unit::ohm}) + " to " +

@@ -102,6 +102,13 @@ struct SearchStatistics {
     std::size_t ranked = 0;
 };
 
+// Why a search gave up: so many networks lay as near the target as the best
+// ones, each within what the doubles can tell, that ranking them exactly
+// would take minutes.
+inline constexpr const char* searchGivesUp =
+    "too many networks lie as near the target as one another to rank them in time; "
+    "a target a little further from the parts' grid, fewer parts or a shorter stock list answers";
+
 // The most parts a network, or both legs of a divider, may have.
 inline constexpr int mostParts = 4;
 
@@ -119,9 +126,10 @@ public:
     // The top networks for a positive target, best first: the smaller
     // |value - target|, fewer parts, fewer distinct values, a value below the
     // target before one above, the larger parts (largest first) first, then
-    // the text in byte order.
-    std::vector<Combination> best(const Fraction& target, std::size_t top,
-                                  SearchStatistics* statistics = nullptr) const;
+    // the text in byte order. Refused when more networks tie within what
+    // the doubles can tell than a search ranks (searchGivesUp).
+    Result<std::vector<Combination>> best(const Fraction& target, std::size_t top,
+                                          SearchStatistics* statistics = nullptr) const;
 
     // The range a network can reach: the smallest part over maxParts to
     // maxParts times the largest.
@@ -178,9 +186,10 @@ public:
     // The top dividers for a ratio strictly between 0 and 1, best first: the
     // smaller |k - target|, fewer parts, R1 + R2 nearer the preferred total,
     // fewer distinct values, a ratio below the target before one above, then
-    // R1's text and R2's in byte order. None when no divider lies in the window.
-    std::vector<Division> best(const Fraction& target, std::size_t top,
-                               SearchStatistics* statistics = nullptr) const;
+    // R1's text and R2's in byte order. None when no divider lies in the
+    // window; refused as Combiner::best is.
+    Result<std::vector<Division>> best(const Fraction& target, std::size_t top,
+                                       SearchStatistics* statistics = nullptr) const;
 
     const PartSet& parts() const;
     const DividerOptions& options() const;

@@ -46,6 +46,14 @@ inline constexpr double infinity = std::numeric_limits<double>::infinity();
 // least 30u + 3u, and 64u leaves room for the second-order terms.
 inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 
+// The most candidates a search ranks exactly. Ordinary sets rank a few
+// thousand at most, even where exact hits come in millions; only a flood of
+// networks all as far from the target as the K-th (a grid of values, a
+// target just off it) can ask for more, each tied within what the doubles
+// can tell. Past this the search gives up rather than run for minutes: at
+// the slowest (a divider's) it is well under a second on one core.
+inline constexpr std::size_t rankingBudget = 150'000;
+
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
 template <class List, class Pred>
@@ -123,8 +131,11 @@ public:
     double goal() const { return goal_; }
     std::size_t top() const { return top_; }
     // Once the K-th best is exact, no candidate of more parts can pass it;
-    // one of as many parts still can, on the later keys.
-    bool closed(int parts) const { return exactZero_ && parts > keptParts_; }
+    // one of as many parts still can, on the later keys. A search that has
+    // spent its budget is closed to all.
+    bool closed(int parts) const { return exhausted_ || (exactZero_ && parts > keptParts_); }
+    // Whether the search gave up, its budget spent: what is kept is then no answer.
+    bool exhausted() const { return exhausted_; }
 
     // The K kept are all exact: only an exact hit can still enter, and only
     // by the later keys. The search then judges candidates by those keys
@@ -146,7 +157,11 @@ public:
     // Ranks a candidate at once and keeps it if it passes the K-th; its
     // ranking, or none when it is no candidate or already kept.
     std::optional<Ranked> rankNow(const Key& key) {
-        if (std::binary_search(keys_.begin(), keys_.end(), key)) return std::nullopt;
+        if (exhausted_ || std::binary_search(keys_.begin(), keys_.end(), key)) return std::nullopt;
+        if (ranked_ >= rankingBudget) {
+            exhausted_ = true;
+            return std::nullopt;
+        }
         ++ranked_;
         std::optional<Ranked> r = rank_(key);
         if (!r || !(*r < kept_.back())) return r;
@@ -208,6 +223,11 @@ private:
             narrowBy(nearestKeys);
             std::erase_if(pending_, [&](const auto& p) { return p.second < low_ || p.second > high_; });
         }
+        if (exhausted_ || ranked_ + pending_.size() > rankingBudget) {
+            exhausted_ = true;
+            pending_.clear();
+            return;
+        }
         ranked_ += pending_.size();
         for (const auto& p : pending_)
             if (std::optional<Ranked> r = rank_(p.first)) kept_.push_back(std::move(*r));
@@ -233,7 +253,7 @@ private:
     std::vector<std::pair<Key, double>> pending_;
     std::vector<Key> keys_;
     std::vector<Ranked> kept_;
-    bool exactZero_ = false;
+    bool exactZero_ = false, exhausted_ = false;
     int keptParts_ = 0;
     std::size_t ranked_ = 0;
 };
@@ -304,11 +324,12 @@ enum class Pass : std::uint8_t { first, second };
 
 // The best K candidates, best first. search(visit, pass) runs the search with
 // a pass's visitor: the first may look at fewer parts than the second.
-// ranked, when given, counts the candidates ranked exactly.
+// ranked, when given, counts the candidates ranked exactly. None when the
+// search spent its budget (rankingBudget) before it could tell the K best.
 template <class Key, class Ranked, class Search, class Rank, class Objective>
-std::vector<Ranked> bestRanked(std::size_t top, const Fraction& target, Search&& search, Rank rank,
+std::optional<std::vector<Ranked>> bestRanked(std::size_t top, const Fraction& target, Search&& search, Rank rank,
                                Objective objective, std::size_t* ranked = nullptr) {
-    if (top == 0) return {};
+    if (top == 0) return std::vector<Ranked>{};
     const double goal = target.get_d();
     Bound<Key> bound(top);
     FirstPass<Bound<Key>> first{bound, goal};
@@ -319,6 +340,7 @@ std::vector<Ranked> bestRanked(std::size_t top, const Fraction& target, Search&&
     search(second, Pass::second);
     std::vector<Ranked> out = collector.result();
     if (ranked) *ranked = collector.ranked();
+    if (collector.exhausted()) return std::nullopt;
     return out;
 }
 

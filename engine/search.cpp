@@ -508,7 +508,9 @@ struct Search {
                 hitCloseness = closenessOf(*r);
             v = verdict(collector.last(), parts, distinct, hitCloseness);
         };
-        auto walking = [&] { return v == Verdict::fewerDistinct || v == Verdict::rankEach; };
+        auto walking = [&] {
+            return !collector.exhausted() && (v == Verdict::fewerDistinct || v == Verdict::rankEach);
+        };
         if (walking()) {
             const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
                                                 : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
@@ -865,11 +867,12 @@ Fraction Combiner::highest() const {
     return tables_->exact.back() * tables_->maxParts;
 }
 
-std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top,
-                                         SearchStatistics* statistics) const {
+Result<std::vector<Combination>> Combiner::best(const Fraction& target, std::size_t top,
+                                                 SearchStatistics* statistics) const {
+    using R = Result<std::vector<Combination>>;
     using namespace detail;
     const Tables& t = *tables_;
-    if (t.exact.empty() || top == 0 || target <= 0 || !inValueRange(target)) return {};
+    if (t.exact.empty() || top == 0 || target <= 0 || !inValueRange(target)) return R{std::vector<Combination>{}, {}};
     const Window none;
     auto search = [&](auto& visit, Pass pass) {
         Search<std::remove_reference_t<decltype(visit)>> s{t, none, visit};
@@ -887,9 +890,11 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top,
     };
     auto objective = [&](const Tokens& key) -> std::optional<Fraction> { return t.value(key); };
 
+    std::optional<std::vector<RankedNetwork>> ranked =
+        bestRanked<Tokens, RankedNetwork>(top, target, search, rank, objective, statistics ? &statistics->ranked : nullptr);
+    if (!ranked) return R::refused(searchGivesUp);
     std::vector<Combination> out;
-    for (RankedNetwork& r : bestRanked<Tokens, RankedNetwork>(top, target, search, rank, objective,
-                                                                        statistics ? &statistics->ranked : nullptr)) {
+    for (RankedNetwork& r : *ranked) {
         Combination c;
         c.network = t.node(r.key);
         c.text = r.textOf();
@@ -899,7 +904,7 @@ std::vector<Combination> Combiner::best(const Fraction& target, std::size_t top,
         c.error = (r.value - target) / target;
         out.push_back(std::move(c));
     }
-    return out;
+    return R{std::move(out), {}};
 }
 
 }  // namespace ringcode
@@ -952,14 +957,15 @@ Divider& Divider::operator=(Divider&&) noexcept = default;
 const PartSet& Divider::parts() const { return tables_->parts; }
 const DividerOptions& Divider::options() const { return options_; }
 
-std::vector<Division> Divider::best(const Fraction& target, std::size_t top,
-                                     SearchStatistics* statistics) const {
+Result<std::vector<Division>> Divider::best(const Fraction& target, std::size_t top,
+                                             SearchStatistics* statistics) const {
+    using R = Result<std::vector<Division>>;
     using namespace detail;
     const Tables& t = *tables_;
     const DividerOptions& o = options_;
     if (t.exact.empty() || top == 0 || target <= 0 || target >= 1 || !inValueRange(target) ||
         !inValueRange(1 - target))
-        return {};
+        return R{std::vector<Division>{}, {}};
     Ratio k;
     if (o.load) k.load = o.load->get_d();
     const double zmin = o.totalMin.get_d(), zmax = o.totalMax.get_d();
@@ -994,9 +1000,11 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top,
         return ratioOf(v1, v2, o.load);
     };
 
+    std::optional<std::vector<RankedDivider>> ranked = bestRanked<TokenPair, RankedDivider>(
+        top, target, search, rank, objective, statistics ? &statistics->ranked : nullptr);
+    if (!ranked) return R::refused(searchGivesUp);
     std::vector<Division> out;
-    for (RankedDivider& r : bestRanked<TokenPair, RankedDivider>(top, target, search, rank, objective,
-                                                                         statistics ? &statistics->ranked : nullptr)) {
+    for (RankedDivider& r : *ranked) {
         Division d;
         d.parts = r.sizes.parts;
         d.distinct = r.sizes.distinct;
@@ -1016,7 +1024,7 @@ std::vector<Division> Divider::best(const Fraction& target, std::size_t top,
         d.r2Text = r.textsOf().second;
         out.push_back(std::move(d));
     }
-    return out;
+    return R{std::move(out), {}};
 }
 
 }  // namespace ringcode

@@ -92,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Result<Combiner> made = Combiner::make(*parts.ok, most);
         if (!made.ok) fail("a small stock list refused", stock);
         const Combiner& combiner = *made.ok;
-        const std::vector<Combination> found = combiner.best(target, 7);
+        const Result<std::vector<Combination>> best = combiner.best(target, 7);
+        if (!best.ok) fail("a small search gave up", line);
+        const std::vector<Combination>& found = *best.ok;
         if (found.empty()) fail("no network", line);
         for (std::size_t i = 0; i < found.size(); ++i) {
             const Combination& c = found[i];
@@ -117,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Result<Divider> made = Divider::make(*parts.ok, request);
         if (!made.ok) fail("a small stock list refused", stock);
         const Divider& divider = *made.ok;
-        const std::vector<Division> found = divider.best(*ratio, 7);
+        const Result<std::vector<Division>> best = divider.best(*ratio, 7);
+        if (!best.ok) fail("a small search gave up", line);
+        const std::vector<Division>& found = *best.ok;
         for (std::size_t i = 0; i < found.size(); ++i) {
             const Division& d = found[i];
             const Fraction r1 = valueOf(d.r1, *parts.ok), r2 = valueOf(d.r2, *parts.ok);

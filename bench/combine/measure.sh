@@ -120,6 +120,12 @@ measure "combine --parts 4 --top 3 flood 2000 4001" 2000 256 combine --parts 4 -
 for n in 250 500 1000 2000; do
     measure "divide --parts 4 --top 3 flood $n 0.25" 2000 256 divide --parts 4 --stock "$work/flood$n.txt" --top 3 0.25
 done
+# A target just off the grid: equal errors in millions, refused once the
+# search has ranked its budget.
+REFUSED=1 measure "combine --parts 4 --top 3 flood 2000 4001.0001 (refused)" 2000 256 \
+    combine --parts 4 --stock "$work/flood2000.txt" --top 3 4001.0001
+REFUSED=1 measure "divide --parts 4 --top 3 flood 2000 0.2500001 (refused)" 2000 256 \
+    divide --parts 4 --stock "$work/flood2000.txt" --top 3 0.2500001
 measure "combine --parts 4 --top 1 integers 2000 7000" 2000 256 combine --parts 4 --stock "$work/integers.txt" --top 1 7000
 REFUSED=2 measure "combine --parts 4 finer 200 (refused)" 2000 256 \
     combine --parts 4 --stock "$work/finer.txt" --top 3 1000.00000000001

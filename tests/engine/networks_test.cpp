@@ -73,11 +73,37 @@ TEST(Networks, ExactTiesAreNotAllRanked) {
         const Result<Combiner> made = Combiner::make(row.parts, 4);
         ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
         SearchStatistics statistics;
-        const std::vector<Combination> found = made.ok->best(row.target, row.top, &statistics);
+        const Result<std::vector<Combination>> best = made.ok->best(row.target, row.top, &statistics);
+        ASSERT_TRUE(best.ok.has_value()) << best.refusal.reason;
+        const std::vector<Combination>& found = *best.ok;
         ASSERT_EQ(found.size(), row.top);
         EXPECT_EQ(found.back().error, 0) << "every answer hits the target";
         EXPECT_LE(statistics.ranked, 40 * row.top + 2000);
     }
+}
+
+// A grid of values and a target just off it: four-part sums land on the
+// grid points either side in hundreds of thousands of ways, all exactly as
+// far from the target, and the doubles cannot tell them apart. The search
+// gives up, saying so, once it has ranked its budget; on the grid point
+// itself the same set answers.
+TEST(Networks, AFloodOfEqualErrorsIsRefusedOnceTheBudgetIsSpent) {
+    std::vector<Decimal> grid;
+    for (std::int64_t i = 0; i < 250; ++i) grid.push_back({10'000'000 + 5 * i, -4});  // 1000 + i / 2000
+    const Result<Combiner> made = Combiner::make(ohms(grid), 4);
+    ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+
+    SearchStatistics statistics;
+    const Result<std::vector<Combination>> off = made.ok->best(Fraction(40'002'491, 10'000), 3, &statistics);
+    EXPECT_FALSE(off.ok.has_value());
+    EXPECT_NE(off.refusal.reason.find("too many networks"), std::string::npos) << off.refusal.reason;
+    EXPECT_FALSE(off.refusal.usage);
+    EXPECT_LE(statistics.ranked, std::size_t{150'000});
+
+    const Result<std::vector<Combination>> on = made.ok->best(Fraction(4'000'249, 1'000), 3);
+    ASSERT_TRUE(on.ok.has_value()) << on.refusal.reason;
+    ASSERT_EQ(on.ok->size(), 3U);
+    EXPECT_EQ(on.ok->back().error, 0);
 }
 
 TEST(Networks, DividersRefuseWhatTheyCannotSearch) {

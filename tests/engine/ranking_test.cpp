@@ -71,7 +71,9 @@ std::vector<Ranked> rankedBy(const std::vector<Planted>& planted, const std::vec
     };
     auto rank = [&](int key) -> std::optional<Ranked> { return rankOf(planted, key, target); };
     auto objective = [&](int key) -> std::optional<Fraction> { return planted[static_cast<std::size_t>(key)].exact; };
-    return bestRanked<int, Ranked>(top, target, search, rank, objective);
+    std::optional<std::vector<Ranked>> best = bestRanked<int, Ranked>(top, target, search, rank, objective);
+    EXPECT_TRUE(best.has_value()) << "a few planted candidates spend no budget";
+    return best.value_or(std::vector<Ranked>{});
 }
 
 std::vector<int> expectedBest(const std::vector<Planted>& planted, const Fraction& target, std::size_t top) {
