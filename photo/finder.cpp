@@ -173,7 +173,7 @@ void addBlobs(const cv::Mat& dist, double threshold, std::vector<Blob>& blobs) {
 // find a corner of foil, a ring's stretch or half a body, it has seen whole ones.
 void addLearned(const cv::Mat& chances, std::vector<Blob>& blobs) {
     if (chances.empty()) return;
-    const cv::Mat mask = chances > 0.5;
+    const cv::Mat mask = chances > 0.3;
     cv::Mat components, stats, centroids;
     const int n = cv::connectedComponentsWithStats(mask, components, stats, centroids, 8, CV_32S);
     const double minArea = 0.002 * mask.cols * mask.rows;
