@@ -49,8 +49,8 @@ struct ReadOptions {
     std::string model;      // a colour table file to use instead of the built-in one
     std::string segmenter;  // a ring segmenter (ONNX) to use instead of the built-in one
     // a part finder (ONNX) whose regions are looked at too; by default none:
-    // the one fitted (BodyMap::builtin) made no reading better on the photos
-    // measured, and closeups read confidently wrong
+    // the one fitted (BodyMap::builtin) reads one photo more, too few to move
+    // the calibration it would unsettle
     std::string finder;
 };
 
