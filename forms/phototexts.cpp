@@ -32,6 +32,7 @@ constexpr ReasonText reasonTexts[] = {
     {"the reader failed", "Программа чтения снимков завершилась с ошибкой"},
     {"the colour table cannot be read", "Программа чтения снимков повреждена"},
     {"the ring segmenter cannot be read", "Программа чтения снимков повреждена"},
+    {"the part finder cannot be read", "Программа чтения снимков повреждена"},
 };
 
 QString ringWords(const std::vector<ringcode::Band>& rings) {

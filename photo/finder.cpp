@@ -111,6 +111,27 @@ cv::Mat disc(int radius) {
     return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1));
 }
 
+// A blob that may be the body, scored by its size and shape: a body is longer
+// than wide, fills its box, and lies within the frame.
+void addShaped(const cv::Mat& blob, double area, std::vector<Blob>& blobs) {
+    std::vector<cv::Point> points;
+    cv::findNonZero(blob, points);
+    if (points.empty()) return;
+    const cv::RotatedRect box = cv::minAreaRect(points);
+    const cv::Rect bounds = cv::boundingRect(points);
+    const double length = std::max(box.size.width, box.size.height);
+    const double width = std::max(1.0f, std::min(box.size.width, box.size.height));
+    const double aspect = length / width;
+    const double fill = area / (box.size.width * box.size.height + 1);
+    const bool touches = bounds.x == 0 || bounds.y == 0 || bounds.br().x == blob.cols || bounds.br().y == blob.rows;
+    double score = area * fill;
+    if (aspect < 1.5 || aspect > 8) score *= 0.1;
+    if (touches) score *= 0.05;
+    // a large stretch running out of the frame is a table or a board, never a body in view
+    if (touches && bounds.area() > 0.2 * blob.cols * blob.rows) return;
+    if (score > 0) blobs.push_back({box, blob, score, false});
+}
+
 // The body among the blobs: the leads and paper lines are thinner than it, so
 // an opening scaled to each blob's own thickness strips them off.
 void addBlobs(const cv::Mat& dist, double threshold, std::vector<Blob>& blobs) {
@@ -144,30 +165,29 @@ void addBlobs(const cv::Mat& dist, double threshold, std::vector<Blob>& blobs) {
         if (biggest == 0) continue;
         const double area = partStats.at<int>(biggest, cv::CC_STAT_AREA);
         if (area < minArea) continue;
-        blob = parts == biggest;
-        std::vector<cv::Point> points;
-        cv::findNonZero(blob, points);
-        const cv::RotatedRect box = cv::minAreaRect(points);
-        const double length = std::max(box.size.width, box.size.height);
-        const double width = std::max(1.0f, std::min(box.size.width, box.size.height));
-        const double aspect = length / width;
-        const double fill = area / (box.size.width * box.size.height + 1);
-        const int x = partStats.at<int>(biggest, cv::CC_STAT_LEFT), y = partStats.at<int>(biggest, cv::CC_STAT_TOP);
-        const int w = partStats.at<int>(biggest, cv::CC_STAT_WIDTH), h = partStats.at<int>(biggest, cv::CC_STAT_HEIGHT);
-        const bool touches = x == 0 || y == 0 || x + w == lab.cols || y + h == lab.rows;
-        double score = area * fill;
-        if (aspect < 1.5 || aspect > 8) score *= 0.1;
-        if (touches) score *= 0.05;
-        // a large stretch running out of the frame is a table or a board, never a body in view
-        if (touches && w * h > 0.2 * lab.cols * lab.rows) continue;
-        if (score > 0) blobs.push_back({box, blob, score});
+        addShaped(parts == biggest, area, blobs);
+    }
+}
+
+// The regions the network takes for a body: where the colour differences
+// find a corner of foil, a ring's stretch or half a body, it has seen whole ones.
+void addLearned(const cv::Mat& chances, std::vector<Blob>& blobs) {
+    if (chances.empty()) return;
+    const cv::Mat mask = chances > 0.3;
+    cv::Mat components, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(mask, components, stats, centroids, 8, CV_32S);
+    const double minArea = 0.002 * mask.cols * mask.rows;
+    for (int i = 1; i < n; ++i) {
+        const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+        if (area < minArea || area > 0.5 * mask.cols * mask.rows) continue;
+        addShaped(components == i, area, blobs);
     }
 }
 
 // The likeliest blobs for a body, best first: found at two strengths of
 // difference from the background, since a faint body and a busy background
 // call for different ones.
-std::vector<Blob> bodyCandidates(const cv::Mat& small) {
+std::vector<Blob> bodyCandidates(const cv::Mat& small, BodyMap* bodyMap) {
     const cv::Mat lab = labOf(small);
     const cv::Mat dist = backgroundDistance(lab);
     const cv::Mat local = localDistance(small, lab);
@@ -179,15 +199,25 @@ std::vector<Blob> bodyCandidates(const cv::Mat& small) {
         if (some.size() > 3) some.resize(3);
         blobs.insert(blobs.end(), some.begin(), some.end());
     }
+    // the network's regions come last: where the differences above found the
+    // body, its own blob is looked at first
+    if (bodyMap) {
+        std::vector<Blob> some;
+        addLearned(bodyMap->chances(small), some);
+        std::sort(some.begin(), some.end(), [](const Blob& a, const Blob& b) { return a.score > b.score; });
+        if (some.size() > 2) some.resize(2);
+        for (Blob& b : some) b.learned = true;
+        blobs.insert(blobs.end(), some.begin(), some.end());
+    }
     return blobs;
 }
 }  // namespace
 
-Found findParts(const cv::Mat& bgr) {
+Found findParts(const cv::Mat& bgr, BodyMap* map) {
     Found found;
     if (bgr.empty() || bgr.type() != CV_8UC3 || bgr.cols < 32 || bgr.rows < 32) return found;
     found.work = scaledTo(bgr, readerSide, found.readScale);
-    found.blobs = bodyCandidates(scaledTo(found.work, findSide, found.findScale));
+    found.blobs = bodyCandidates(scaledTo(found.work, findSide, found.findScale), map);
     return found;
 }
 

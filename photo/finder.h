@@ -1,7 +1,10 @@
 // Finding the part: the blobs that stand out from their surroundings and are
-// shaped like a resistor's body, likeliest first. Which of them is the body
+// shaped like a resistor's body, likeliest first, and those a small network
+// takes for one. Which of them is the body
 // the rings decide (rings.h).
 #pragma once
+
+#include "photo/bodymap.h"
 
 #include <opencv2/core.hpp>
 
@@ -14,6 +17,7 @@ struct Blob {
     cv::RotatedRect box;
     cv::Mat mask;
     double score = 0;  // its size and shape as a body's
+    bool learned = false;  // the network's region rather than the colours'
 };
 
 struct Found {
@@ -23,6 +27,8 @@ struct Found {
     std::vector<Blob> blobs;  // none when the image is too small to hold a part
 };
 
-Found findParts(const cv::Mat& bgr);
+// With a body map, its regions are candidates too, after the ones the
+// colours stand out by.
+Found findParts(const cv::Mat& bgr, BodyMap* map = nullptr);
 
 }  // namespace ringcode::photo

@@ -1,7 +1,7 @@
 // A photo's way through the reader, a stage a file, in order:
 //   decode.h       the file to pixels
 //   frame.h        the pixels in one canonical turn
-//   finder.h       the blobs that may be the part
+//   finder.h       the blobs that may be the part (and bodymap.h, a network's)
 //   strip.h        a blob turned upright, its colour along the axis
 //   rings.h        the rings on each, and the body chosen by them
 //   ringcolours.h  each ring's colour, by two witnesses
@@ -75,11 +75,13 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
 struct Reader::Tables {
     std::optional<ColourModel> model;
     std::optional<Segmenter> segmenter;
+    std::optional<BodyMap> bodyMap;
 };
 
 Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std::make_unique<Tables>()) {
     tables_->model = options_.model.empty() ? builtinColourModel() : colourModelFile(options_.model);
     tables_->segmenter = options_.segmenter.empty() ? Segmenter::builtin() : Segmenter::fromFile(options_.segmenter);
+    if (!options_.finder.empty()) tables_->bodyMap = BodyMap::fromFile(options_.finder);
 }
 
 Reader::~Reader() = default;
@@ -94,8 +96,9 @@ Reading Reader::read(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return refused("no resistor found");
     if (!tables_->model) return refused("the colour table cannot be read");
     if (!tables_->segmenter) return refused("the ring segmenter cannot be read");
+    if (!options_.finder.empty() && !tables_->bodyMap) return refused("the part finder cannot be read");
     const Frame frame = canonicalFrame(bgr);
-    const Seen seen = findRings(findParts(frame.bgr), &*tables_->segmenter);
+    const Seen seen = findRings(findParts(frame.bgr, tables_->bodyMap ? &*tables_->bodyMap : nullptr), &*tables_->segmenter);
     if (!seen.found) return refused("no resistor found");
     const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
     return answer(frame, seen, judge(weighing, builtinCalibration()));

@@ -96,9 +96,10 @@ double likeness(const Seen& seen) {
 Seen findRings(const Found& found, Segmenter* segmenter) {
     const std::vector<Blob>& blobs = found.blobs;
     Seen best;
-    double bestScore = 0;
+    double bestScore = 0, bestLike = 0;
     double topBlob = 0;
-    for (const auto& b : blobs) topBlob = std::max(topBlob, b.score);
+    for (const auto& b : blobs)
+        if (!b.learned) topBlob = std::max(topBlob, b.score);
     std::vector<cv::RotatedRect> looked;
     for (const auto& blob : blobs) {
         // the same blob found at another threshold is not looked at twice
@@ -117,10 +118,20 @@ Seen findRings(const Found& found, Segmenter* segmenter) {
                                             std::max(2, (seen.last - seen.first) / 100));
             like = std::max(like, ringCountLikeness(seen.segmented.size()));
         }
+        if (blob.learned) {
+            // the network's region is taken only where the colours found
+            // nothing with a resistor's rings and it has them
+            if (like >= 1 && like > bestLike) {
+                bestLike = like;
+                best = std::move(seen);
+            }
+            continue;
+        }
         // the blob's own size and shape count, but less than its rings
         const double score = like * std::sqrt(blob.score / topBlob);
         if (score > bestScore) {
             bestScore = score;
+            bestLike = like;
             best = std::move(seen);
         }
     }

@@ -24,9 +24,14 @@ std::optional<Segmenter> Segmenter::builtin() {
 }
 
 std::optional<Segmenter> Segmenter::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) return std::nullopt;
+    std::vector<char> bytes;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return std::nullopt;
+    } catch (const std::ios_base::failure&) {  // a folder, say
+        return std::nullopt;
+    }
     return fromBytes(bytes.data(), bytes.size());
 }
 

@@ -19,8 +19,10 @@ fitted on every fold's readings (photo/model/calibration.inc is that).
 --consistency reads every development photo turned, mirrored, darker,
 brighter, under a warm and a cold cast, at half size and as a JPEG of
 quality 40 with the built-in tables, and counts the readings that change.
-Last, the finder on detect/ (fitted on by nothing): the share of its photos
-whose part is found where the label's box is.
+Last, the finder on detect/: the share of its photos whose part is found
+where the label's box is; --detect-held-out FILE counts only the photos named
+there, the fifth of detect/ the part finder's network was not fitted on
+(scripts/fit-finder.py --held-out).
 """
 import argparse
 import importlib.util
@@ -68,6 +70,7 @@ def main():
     ap.add_argument("--diagram", help="the reliability diagram (PNG); by default beside the probe's folder")
     ap.add_argument("--write-calibration", help="write the calibration fitted on every fold's readings here")
     ap.add_argument("--consistency", action="store_true", help="also read the photos turned, lit and spoiled")
+    ap.add_argument("--detect-held-out", help="measure the finder only on the detect/ photos named in this file")
     ap.add_argument("--readings", help="only the calibration, from readings saved before (--save)")
     args = ap.parse_args()
     photos = os.path.normpath(args.photos)
@@ -229,7 +232,7 @@ def main():
                          capture_output=True, text=True)
     os.unlink(big)
     print(f"peak memory reading a 4000x3000 JPEG: {int(out.stderr.strip().splitlines()[-1]) / 1024:.0f} MiB")
-    finder(args.probe, photos)
+    finder(args.probe, photos, args.detect_held_out)
     if args.consistency:
         consistency(args.probe, photos, kinds)
     return 0
@@ -323,14 +326,21 @@ def draw_reliability(path, bins, ece):
     cv2.imwrite(path, im)
 
 
-def finder(probe, photos):
-    """The share of detect/'s photos (fitted on by nothing) whose part is found: the body's box
-    overlapping a labelled one by at least half (intersection over union, upright boxes)."""
+def finder(probe, photos, held_out=None):
+    """The share of detect/'s photos (or of those held out of the finder's fitting) whose part is
+    found: the body's box overlapping a labelled one by at least half (intersection over union,
+    upright boxes)."""
     import cv2
     import numpy as np
     folder = os.path.join(photos, "detect")
     labelled = []
+    only = None
+    if held_out:
+        with open(held_out) as f:
+            only = {line.strip().rsplit(".", 1)[0] for line in f if line.strip()}
     for name in sorted(os.listdir(os.path.join(folder, "labels"))):
+        if only is not None and name[:-4] not in only:
+            continue
         with open(os.path.join(folder, "labels", name)) as f:
             boxes = [[float(v) for v in line.split()[1:5]] for line in f if line.split() and line.split()[0] == "0"]
         image = os.path.join(folder, "images", name[:-4] + ".jpg")
@@ -359,7 +369,7 @@ def finder(probe, photos):
         if max(iou(b) for b in boxes) >= 0.5:
             found += 1
     print(f"finder: the part found (upright box overlapping a labelled one by >= 0.5) in {found} of "
-          f"{len(labelled)} detect/ photos ({100 * found / len(labelled):.1f} %)")
+          f"{len(labelled)} {'held-out ' if only is not None else ''}detect/ photos ({100 * found / len(labelled):.1f} %)")
 
 
 def consistency(probe, photos, kinds):

@@ -7,7 +7,8 @@
 //                            lies: strip to photo (2x3), strip columns of the body,
 //                            then each ring found: its columns and its colour chances
 // RINGCODE_PHOTO_MODEL names a colour table other than the built-in one,
-// RINGCODE_PHOTO_SEGMENTER a ring segmenter (ONNX).
+// RINGCODE_PHOTO_SEGMENTER a ring segmenter (ONNX), RINGCODE_PHOTO_FINDER a
+// part finder (ONNX).
 #include "photo/colours.h"
 #include "photo/decode.h"
 #include "photo/reader.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     if (const char* m = std::getenv("RINGCODE_PHOTO_MODEL")) options.model = m;
     if (const char* r = std::getenv("RINGCODE_PHOTO_RINGS")) options.rings = std::atoi(r);
     if (const char* s = std::getenv("RINGCODE_PHOTO_SEGMENTER")) options.segmenter = s;
+    if (const char* f = std::getenv("RINGCODE_PHOTO_FINDER")) options.finder = f;
     photo::Reader reader(options);
     const std::optional<photo::ColourModel> colours =
         options.model.empty() ? photo::builtinColourModel() : photo::colourModelFile(options.model);

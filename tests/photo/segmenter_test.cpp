@@ -104,6 +104,7 @@ TEST(Segmenter, NetworkLoadsOrIsRefused) {
     EXPECT_FALSE(Segmenter::fromBytes(garbage.data(), garbage.size()).has_value());
     EXPECT_FALSE(Segmenter::fromBytes(nullptr, 0).has_value());
     EXPECT_FALSE(Segmenter::fromFile("/nonexistent/segmenter.onnx").has_value());
+    EXPECT_FALSE(Segmenter::fromFile("/").has_value());  // a folder
 }
 
 }  // namespace
