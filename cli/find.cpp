@@ -30,7 +30,7 @@ int find(Context& c, const FindOptions& options) {
     // the other commands read their items.
     return answer(c, options.texts, [&](std::string_view text, std::string& out) -> Answer {
         FindRequest asked = request;
-        asked.entry = std::string(text);
+        asked.entry = text;
         const std::optional<Finding> finding = findRings(asked);
         if (!finding) return Refusal{std::string(refusalText)};
         out += finding->actualvalue + "\t";
