@@ -1,11 +1,12 @@
 #include "photo/bodymap.h"
 
+#include "photo/network.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace ringcode::photo {
@@ -27,26 +28,15 @@ std::optional<BodyMap> BodyMap::builtin() {
 }
 
 std::optional<BodyMap> BodyMap::fromFile(const std::string& path) {
-    std::vector<char> bytes;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) return std::nullopt;
-    } catch (const std::ios_base::failure&) {  // a folder, say
-        return std::nullopt;
-    }
-    return fromBytes(bytes.data(), bytes.size());
+    std::optional<cv::dnn::Net> net = onnxNetworkFile(path);
+    if (!net) return std::nullopt;
+    return BodyMap(std::move(*net));
 }
 
 std::optional<BodyMap> BodyMap::fromBytes(const char* bytes, std::size_t size) {
-    if (size == 0) return std::nullopt;
-    try {
-        cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes, size);
-        if (net.empty()) return std::nullopt;
-        return BodyMap(std::move(net));
-    } catch (const cv::Exception&) {
-        return std::nullopt;
-    }
+    std::optional<cv::dnn::Net> net = onnxNetwork(bytes, size);
+    if (!net) return std::nullopt;
+    return BodyMap(std::move(*net));
 }
 
 cv::Mat BodyMap::chances(const cv::Mat& bgr) {

@@ -1,11 +1,12 @@
 #include "photo/segmenter.h"
 
+#include "photo/network.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 namespace ringcode::photo {
 namespace {
@@ -24,15 +25,9 @@ std::optional<Segmenter> Segmenter::builtin() {
 }
 
 std::optional<Segmenter> Segmenter::fromFile(const std::string& path) {
-    std::vector<char> bytes;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) return std::nullopt;
-    } catch (const std::ios_base::failure&) {  // a folder, say
-        return std::nullopt;
-    }
-    return fromBytes(bytes.data(), bytes.size());
+    std::optional<cv::dnn::Net> net = onnxNetworkFile(path);
+    if (!net) return std::nullopt;
+    return Segmenter(std::move(*net));
 }
 
 std::vector<ColumnChances> Segmenter::columns(const cv::Mat& strip) {
@@ -98,14 +93,9 @@ std::vector<SegmentedRing> segmentedRings(const std::vector<ColumnChances>& colu
 }
 
 std::optional<Segmenter> Segmenter::fromBytes(const char* bytes, std::size_t size) {
-    if (size == 0) return std::nullopt;
-    try {
-        cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes, size);
-        if (net.empty()) return std::nullopt;
-        return Segmenter(std::move(net));
-    } catch (const cv::Exception&) {
-        return std::nullopt;
-    }
+    std::optional<cv::dnn::Net> net = onnxNetwork(bytes, size);
+    if (!net) return std::nullopt;
+    return Segmenter(std::move(*net));
 }
 
 }  // namespace ringcode::photo
