@@ -2,9 +2,9 @@
 // careless user would give them: each gets its own record, within the
 // memory limit, and neither the records before it nor any input is lost.
 #include "photo/decode.h"
+#include "tests/photo/command.h"
 #include "tests/photo/drawing.h"
 #include "tests/photo/files.h"
-#include "tests/support/program.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -22,10 +22,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef RINGCODE_EXE
-#error "RINGCODE_EXE must name the ringcode executable"
-#endif
-
 namespace {
 
 using namespace ringcode;
@@ -36,20 +32,6 @@ using namespace ringcode::photo::testing;
 constexpr long memoryLimitKiB = 256 * 1024;
 
 using Measured = velbrin::testing::ProgramRun;
-
-// ringcode photo with the arguments and standard input, as a user runs it.
-Measured photo(const std::vector<std::string>& args, const std::string& input = {}) {
-    std::vector<std::string> all{"photo"};
-    all.insert(all.end(), args.begin(), args.end());
-    return velbrin::testing::runProgram(RINGCODE_EXE, all, input);
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 std::string save(const TempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes) {
     const std::string path = dir.path + "/" + name;
@@ -166,7 +148,7 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
     std::vector<std::string> batch;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const Measured run = photo({row.path});
+        const Measured run = runPhoto({row.path});
         EXPECT_EQ(run.status, 1);
         const std::vector<std::string> records = lines(run.out);
         ASSERT_EQ(records.size(), 1U) << run.out << run.err;
@@ -178,7 +160,7 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
         batch.push_back(row.path);
     }
     batch.push_back(goodPath);
-    const Measured all = photo(batch);
+    const Measured all = runPhoto(batch);
     EXPECT_EQ(all.status, 1);
     const std::vector<std::string> records = lines(all.out);
     ASSERT_EQ(records.size(), batch.size()) << all.out;
@@ -236,7 +218,7 @@ TEST(PhotoBadFiles, AnnotateFolderThatCannotBeLookedAt) {
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const Measured run = photo({"--annotate", row.folder, image});
+        const Measured run = runPhoto({"--annotate", row.folder, image});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("ringcode: " + row.says, 0), 0U) << run.err;
@@ -259,7 +241,7 @@ TEST(PhotoBadFiles, PicturesNeverChangeAnInputThroughALink) {
     ASSERT_EQ(symlink(other.c_str(), (out + "/soft.png").c_str()), 0);
     const std::vector<unsigned char> photoBytes = bytesOf(photoPath), otherBytes = bytesOf(other);
 
-    const Measured run = photo({"--annotate", out, photoPath, hard, soft});
+    const Measured run = runPhoto({"--annotate", out, photoPath, hard, soft});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(bytesOf(photoPath), photoBytes);
     EXPECT_EQ(bytesOf(other), otherBytes);
@@ -286,7 +268,7 @@ TEST(PhotoBadFiles, NamesStayOneFieldOfOneRecord) {
     const std::string odd = save(dir, "tab\there\nnew line.jpg", encodeJpeg(draw(plain).bgr, 90));
     const std::string flat = "tab here new line.jpg";
 
-    const Measured tsv = photo({"--format", "tsv", odd, good});
+    const Measured tsv = runPhoto({"--format", "tsv", odd, good});
     const std::vector<std::string> records = lines(tsv.out);
     ASSERT_EQ(records.size(), 2U) << tsv.out;
     std::vector<std::string> fields;
@@ -295,18 +277,18 @@ TEST(PhotoBadFiles, NamesStayOneFieldOfOneRecord) {
     ASSERT_EQ(fields.size(), 5U) << records[0];  // the sixth, the error, is empty
     EXPECT_EQ(fields[0], dir.path + "/" + flat);
     EXPECT_EQ(fields[2], "4700");
-    const Measured text = photo({odd});
+    const Measured text = runPhoto({odd});
     EXPECT_EQ(lines(text.out).size(), 1U) << text.out;
     EXPECT_EQ(text.out.rfind(dir.path + "/tab\there new line.jpg: " + plainReading, 0), 0U) << text.out;
 
-    const Measured nul = photo({"-"}, good + std::string(1, '\0') + "x.jpg\n" + good + "\n");
+    const Measured nul = runPhoto({"-"}, good + std::string(1, '\0') + "x.jpg\n" + good + "\n");
     const std::vector<std::string> answers = lines(nul.out);
     ASSERT_EQ(answers.size(), 2U) << nul.out;
     EXPECT_EQ(answers[0], ": cannot tell: line 1 holds a NUL byte, which no path can");
     EXPECT_EQ(answers[1].rfind(good + ": " + plainReading, 0), 0U) << answers[1];
     EXPECT_EQ(nul.status, 1);
 
-    const Measured dash = photo({"-leading.jpg"});
+    const Measured dash = runPhoto({"-leading.jpg"});
     EXPECT_EQ(dash.status, 2);
     EXPECT_EQ(dash.err.rfind("ringcode: unknown option '-leading.jpg'; a file whose name begins with '-' goes after "
                              "'--': ringcode photo -- -leading.jpg\n",

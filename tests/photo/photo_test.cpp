@@ -2,9 +2,9 @@
 // with known rings turned, lit and spoiled as real photos are, pictures with
 // no resistor, and files that are no image at all.
 #include "photo/decode.h"
+#include "tests/photo/command.h"
 #include "tests/photo/drawing.h"
 #include "tests/photo/files.h"
-#include "tests/support/program.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -16,10 +16,6 @@
 #include <string>
 #include <vector>
 
-#ifndef RINGCODE_EXE
-#error "RINGCODE_EXE must name the ringcode executable"
-#endif
-
 namespace {
 
 using namespace ringcode;
@@ -27,19 +23,6 @@ using namespace ringcode::photo;
 using namespace ringcode::photo::testing;
 
 using Outcome = velbrin::testing::ProgramRun;
-
-Outcome ringcode(const std::vector<std::string>& args, const std::string& input = {}) {
-    std::vector<std::string> photoArgs{"photo"};
-    photoArgs.insert(photoArgs.end(), args.begin(), args.end());
-    return velbrin::testing::runProgram(RINGCODE_EXE, photoArgs, input);
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 std::string save(const TempDir& dir, const std::string& name, const cv::Mat& bgr) {
     const std::string path = dir.path + "/" + name;
@@ -144,7 +127,7 @@ TEST(PhotoCommand, DrawnResistorsReadExactly) {
         paths.push_back(save(dir, "case" + std::to_string(i) + (i % 2 == 0 ? ".jpg" : ".png"), drawn.back().bgr));
     }
 
-    const Outcome text = ringcode(paths);
+    const Outcome text = runPhoto(paths);
     const std::vector<std::string> records = lines(text.out);
     ASSERT_EQ(records.size(), cases.size()) << text.out << text.err;
     std::vector<bool> read(cases.size(), true);
@@ -162,7 +145,7 @@ TEST(PhotoCommand, DrawnResistorsReadExactly) {
     // angle and the ring centres in reading order.
     std::vector<std::string> json{"--format", "json"};
     json.insert(json.end(), paths.begin(), paths.end());
-    const Outcome run = ringcode(json);
+    const Outcome run = runPhoto(json);
     const std::vector<std::string> objects = lines(run.out);
     ASSERT_EQ(objects.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -192,7 +175,7 @@ TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
     const std::string path = save(dir, "part.jpg", draw(plain).bgr);
     const std::string rings = words(plain.rings);
 
-    const Outcome tsv = ringcode({"--format", "tsv", path});
+    const Outcome tsv = runPhoto({"--format", "tsv", path});
     const std::vector<std::string> fields = [&] {
         std::vector<std::string> out;
         std::istringstream in(tsv.out.substr(0, tsv.out.find('\n')));
@@ -209,7 +192,7 @@ TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
     EXPECT_EQ(fields[5], "");
     EXPECT_EQ(tsv.status, 0);
 
-    const Outcome json = ringcode({"--format", "json", path});
+    const Outcome json = runPhoto({"--format", "json", path});
     rapidjson::Document d;
     ASSERT_FALSE(d.Parse(json.out.c_str()).HasParseError()) << json.out;
     ASSERT_TRUE(d.IsObject());
@@ -250,7 +233,7 @@ TEST(PhotoCommand, NoResistorNoValue) {
     cv::line(sketch, {40, 420}, {600, 440}, cv::Scalar(20, 20, 20), 3);
     const std::vector<std::string> paths = {save(dir, "blank.png", blank), save(dir, "noise.jpg", noise),
                                             save(dir, "sketch.png", sketch)};
-    const Outcome run = ringcode(paths);
+    const Outcome run = runPhoto(paths);
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> records = lines(run.out);
     ASSERT_EQ(records.size(), paths.size()) << run.out;
@@ -287,7 +270,7 @@ TEST(PhotoCommand, BadFilesRefusedOneByOne) {
     const std::string good = save(dir, "good.jpg", jpeg);
     args.push_back(good);
 
-    const Outcome run = ringcode(args);
+    const Outcome run = runPhoto(args);
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> records = lines(run.out);
     ASSERT_EQ(records.size(), args.size()) << run.out;
@@ -296,7 +279,7 @@ TEST(PhotoCommand, BadFilesRefusedOneByOne) {
 
     // The same in JSON: one valid object each, with its error.
     args.insert(args.begin(), {"--format", "json"});
-    const Outcome json = ringcode(args);
+    const Outcome json = runPhoto(args);
     EXPECT_EQ(json.status, 1);
     const std::vector<std::string> objects = lines(json.out);
     ASSERT_EQ(objects.size(), rows.size() + 1);
@@ -318,7 +301,7 @@ TEST(PhotoCommand, PathsFromStandardInput) {
     const std::string odd = dir.path + "/caf\xE9.jpg";
     const std::string input = good + "\n" + odd + "\n" + blank + "\r\n" + good + "\n";
 
-    const Outcome text = ringcode({"-"}, input);
+    const Outcome text = runPhoto({"-"}, input);
     EXPECT_EQ(text.status, 1);
     const std::vector<std::string> records = lines(text.out);
     ASSERT_EQ(records.size(), 4U) << text.out;
@@ -327,7 +310,7 @@ TEST(PhotoCommand, PathsFromStandardInput) {
     expectCannotTell(records[2], blank, "");
     expectReading(records[3], good, "yellow violet red gold = 4,7 Ком ±5 %");
 
-    const Outcome json = ringcode({"--format", "json", "-"}, input);
+    const Outcome json = runPhoto({"--format", "json", "-"}, input);
     const std::vector<std::string> objects = lines(json.out);
     ASSERT_EQ(objects.size(), 4U);
     const char* inputs[] = {good.c_str(), nullptr, blank.c_str(), good.c_str()};
@@ -339,11 +322,11 @@ TEST(PhotoCommand, PathsFromStandardInput) {
         }
         EXPECT_EQ(d.HasMember("error"), i == 1 || i == 2);
     }
-    EXPECT_EQ(ringcode({"-"}, good + "\n").status, 0);
+    EXPECT_EQ(runPhoto({"-"}, good + "\n").status, 0);
 
     // A line longer than any path is refused by its number, unkept, and the
     // next one still read.
-    const Outcome endless = ringcode({"-"}, std::string(1 << 20, 'x') + "\n" + good + "\n");
+    const Outcome endless = runPhoto({"-"}, std::string(1 << 20, 'x') + "\n" + good + "\n");
     EXPECT_EQ(endless.status, 1);
     const std::vector<std::string> after = lines(endless.out);
     ASSERT_EQ(after.size(), 2U) << endless.out.substr(0, 200);
@@ -367,7 +350,7 @@ TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
 
     std::vector<std::string> args{"--annotate", out};
     args.insert(args.end(), paths.begin(), paths.end());
-    const Outcome run = ringcode(args);
+    const Outcome run = runPhoto(args);
     EXPECT_EQ(run.status, 1);  // the blank one
     ASSERT_EQ(lines(run.out).size(), paths.size());
     const struct {
@@ -396,7 +379,7 @@ TEST(PhotoCommand, LargePhotosToldInTheirOwnPixels) {
     const std::vector<std::string> paths = {save(dir, "large.jpg", drawn.bgr), save(dir, "large.png", drawn.bgr)};
     std::vector<std::string> args{"--format", "json"};
     args.insert(args.end(), paths.begin(), paths.end());
-    const Outcome run = ringcode(args);
+    const Outcome run = runPhoto(args);
     const std::vector<std::string> objects = lines(run.out);
     ASSERT_EQ(objects.size(), paths.size()) << run.out << run.err;
     for (const std::string& object : objects) {
@@ -435,7 +418,7 @@ TEST(PhotoCommand, UsageErrors) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
-        const Outcome run = ringcode(row.args);
+        const Outcome run = runPhoto(row.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(row.says, 0), 0U) << run.err;
