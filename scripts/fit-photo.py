@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Fits the photo reader's ring colour table from the labelled photos.
 
-    scripts/fit-photo.py [--photos DIR] [--probe PROBE] [--exclude OHMS,...] [--out FILE]
+    scripts/fit-photo.py [--photos DIR] [--probe PROBE] [--exclude OHMS,...] [--also SETS] [--out FILE]
 
 The photos are the development set (by default shared/data/photos in the
 folder above the project); they are read, never copied. Ring colours come from:
@@ -10,6 +10,13 @@ folder above the project); they are read, never copied. Ring colours come from:
     are found by the reader itself (the probe program's `see`) and matched to
     the colours the value and tolerance call for, in whichever direction and
     choice of the rings found fits the crop-fitted table best;
+  - with --also bodies,dome, two more sets (measured: they do not help on
+    rig/ and closeup/, so they are left out unless asked for):
+    bodies/, close crops labelled with every ring, set on a plain margin so
+    that the reader finds them as it finds a part, and matched the same way;
+    dome/, a bright dome's photos labelled with the first three rings, taken
+    from the end away from the tolerance ring (the table cannot be trusted to
+    choose there: that light is unlike the others);
   - textbook paints on the usual bodies (no photo), so that clean saturated
     rings are not extrapolated;
 and every measured ring again as seen under a cold and a warm lamp.
@@ -24,8 +31,10 @@ builds in (photo/model/colours.inc).
 import argparse
 import os
 import re
+import itertools
 import subprocess
 import sys
+from collections import Counter
 from decimal import Decimal
 
 import numpy as np
@@ -38,6 +47,7 @@ except ImportError as e:  # Debian: python3-opencv python3-sklearn
     sys.exit(f"fit-photo: {e}; install python3-opencv and python3-sklearn")
 
 COLOURS = ["black", "brown", "red", "orange", "yellow", "green", "blue", "violet", "gray", "white", "gold", "silver"]
+SPELLING = {"grey": "gray", "purple": "violet"}  # as bodies/ and dome/ write them
 # crops/ masks: 0 background, 1 black, 2 blue, 3 brown, 4 gold, 5 green, 6 grey,
 # 7 orange, 8 violet, 9 red, 10 silver, 11 white, 12 yellow
 MASK = {1: "black", 2: "blue", 3: "brown", 4: "gold", 5: "green", 6: "gray", 7: "orange", 8: "violet",
@@ -58,6 +68,20 @@ def value_of_code(code):
             return None
     mult = {"R": 1, "K": 1000, "M": 1000000}[m.group(2)]
     return Decimal(m.group(1) + "." + (m.group(3) or "0")) * mult
+
+
+def value_of_rings(colours):
+    """The value a 4- or 5-ring part of these colours has (tolerance ignored), as Decimal."""
+    digits, mult = colours[:-2], colours[-2]
+    if not 2 <= len(digits) <= 3 or any(c not in COLOURS[:10] for c in digits):
+        return None
+    if mult in ("gold", "silver"):
+        power = -1 if mult == "gold" else -2
+    elif mult in COLOURS[:10]:
+        power = COLOURS.index(mult)
+    else:
+        return None
+    return (Decimal("".join(str(COLOURS.index(c)) for c in digits)).scaleb(power)).normalize()
 
 
 def crop_value(name):
@@ -197,6 +221,41 @@ def read_labels(path):
     return rows
 
 
+def labelled_set(photos, kind, column, exclude, probe):
+    """(row, body, rings found, label colour indices, value) of bodies/ or dome/ photos whose value is not
+    excluded. dome/ gives the first three rings: its value is taken as a 4-ring part's. bodies/ are
+    close crops: each is set on a plain margin first, as a part lies on a tray."""
+    d = os.path.join(photos, kind)
+    if not os.path.isfile(os.path.join(d, "labels.tsv")):
+        return []
+    rows = []
+    for r in read_labels(os.path.join(d, "labels.tsv")):
+        colours = [SPELLING.get(c, c) for c in r[column].split()]
+        if any(c not in COLOURS for c in colours):
+            continue
+        value = value_of_rings(colours + ["gold"] if kind == "dome" else colours)
+        if value is None or value in exclude:
+            continue
+        rows.append((r, [COLOURS.index(c) for c in colours], str(value)))
+    files = [os.path.join(d, r["file"]) for r, *_ in rows]
+    if kind == "bodies":
+        pad = os.path.join("/tmp", "fit-photo-bodies")
+        os.makedirs(pad, exist_ok=True)
+        padded = []
+        for f in files:
+            image = cv2.imread(f)
+            if image is None:
+                continue
+            h, w = image.shape[:2]
+            out = os.path.join(pad, os.path.basename(f))
+            cv2.imwrite(out, cv2.copyMakeBorder(image, h, h, w // 3, w // 3, cv2.BORDER_CONSTANT, value=(225, 225, 225)),
+                        [cv2.IMWRITE_JPEG_QUALITY, 95])
+            padded.append(out)
+        files = padded
+    seen = probe_see(probe, files)
+    return [(r, *seen[r["file"]], labels, value) for r, labels, value in rows if r["file"] in seen]
+
+
 def probe_see(probe, files):
     """Rings found by the reader: {name: ((body Lab, spread), [(begin, end, (Lab, spread), strength)])}."""
     out = {}
@@ -278,8 +337,12 @@ def main():
     ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
     ap.add_argument("--probe", default=os.path.join(ROOT, "build", "photo-bench", "probe", "probe"))
     ap.add_argument("--exclude", default="", help="values in ohms to leave out, comma-separated")
+    ap.add_argument("--also", default="", help="more sets to fit on: bodies, dome (comma-separated)")
     ap.add_argument("--out", default=os.path.join(ROOT, "photo", "model", "colours.inc"))
     args = ap.parse_args()
+    also = {v for v in args.also.split(",") if v}
+    if also - {"bodies", "dome"}:
+        sys.exit(f"fit-photo: --also takes bodies and dome, not {', '.join(sorted(also - {'bodies', 'dome'}))}")
     photos = os.path.normpath(args.photos)
     if not os.path.isdir(photos):
         sys.exit(f"fit-photo: the photos are not there ({photos}); nothing fitted")
@@ -314,8 +377,30 @@ def main():
     model = Model(np.array(X), np.array(y), np.array(w))
     print(f"fit-photo: {len(X)} rings from crops and textbook paints", file=sys.stderr)
 
-    # whole photos: the rings the reader finds, matched to the value's colours
-    matched = 0
+    # whole photos: the rings the reader finds, matched to the labelled colours
+    matched = Counter()
+
+    def take(kind, body, rings, order, labels, value, weight):
+        for i, c in zip(order, labels):
+            raw.append(((rings[i][2], body), c, weight, value))
+            X.append(features(rings[i][2], body))
+            y.append(c)
+            w.append(weight)
+            groups.append(value)
+            photo.append(kind in ("rig", "closeup"))  # the softening is fitted on the kinds read in earnest
+        matched[kind] += 1
+
+    def best_match(body, rings, labels):
+        """The choice and direction of the rings found that fits these colours best, if any fits at all."""
+        P = model.proba([features(x[2], body) for x in rings])
+        best = None
+        for subset in itertools.combinations(range(len(rings)), len(labels)):
+            for order in (subset, subset[::-1]):
+                s = sum(np.log(P[i, c] + 1e-9) for i, c in zip(order, labels))
+                if best is None or s > best[0]:
+                    best = (s, order)
+        return None if best[0] / len(labels) < np.log(0.02) else best[1]
+
     for kind in ("rig", "closeup"):
         d = os.path.join(photos, kind)
         rows = [r for r in read_labels(os.path.join(d, "labels.tsv"))
@@ -329,25 +414,32 @@ def main():
             want = rings_for(r["ohms"], count, r.get("tolerance_pct", "5"))
             if want is None or len(rings) < count or len(rings) > 8:
                 continue
-            P = model.proba([features(x[2], body) for x in rings])
             labels = [COLOURS.index(c) for c in want]
-            best = None
-            import itertools
-            for subset in itertools.combinations(range(len(rings)), count):
-                for order in (subset, subset[::-1]):
-                    s = sum(np.log(P[i, c] + 1e-9) for i, c in zip(order, labels))
-                    if best is None or s > best[0]:
-                        best = (s, order)
-            if best[0] / count < np.log(0.02):
-                continue  # the rings found do not look like these colours at all
-            for i, c in zip(best[1], labels):
-                raw.append(((rings[i][2], body), c, 5.0, str(Decimal(r["ohms"]).normalize())))
-                X.append(features(rings[i][2], body))
-                y.append(c)
-                w.append(5.0)
-                groups.append(str(Decimal(r["ohms"]).normalize()))
-                photo.append(True)
-            matched += 1
+            order = best_match(body, rings, labels)
+            if order is not None:
+                take(kind, body, rings, order, labels, str(Decimal(r["ohms"]).normalize()), 5.0)
+
+    for row, body, rings, labels, value in (labelled_set(photos, "bodies", "colours", exclude, args.probe)
+                                            if "bodies" in also else []):
+        if len(labels) <= len(rings) <= 8 and (order := best_match(body, rings, labels)) is not None:
+            take("bodies", body, rings, order, labels, value, 3.0)
+
+    for row, body, rings, labels, value in (labelled_set(photos, "dome", "first_three", exclude, args.probe)
+                                            if "dome" in also else []):
+        n = len(rings)
+        if not 3 <= n <= 5:
+            continue
+        P = model.proba([features(x[2], body) for x in rings])
+        tolerance = P[:, COLOURS.index("gold")] + P[:, COLOURS.index("silver")]
+        if n == 3:
+            order = (0, 1, 2) if sum(np.log(P[i, c] + 1e-9) for i, c in zip((0, 1, 2), labels)) >= \
+                sum(np.log(P[i, c] + 1e-9) for i, c in zip((2, 1, 0), labels)) else (2, 1, 0)
+        elif max(tolerance[0], tolerance[-1]) > 0.5 and abs(tolerance[0] - tolerance[-1]) > 0.3:
+            order = (n - 1, n - 2, n - 3) if tolerance[0] > tolerance[-1] else (0, 1, 2)
+        else:
+            continue  # no end is plainly the tolerance ring: which is first is unknown
+        take("dome", body, rings, order, labels, value, 2.0)
+
     # every measured ring again under the other lamps
     for i in range(len(raw)):
         for cast in CASTS:
@@ -360,7 +452,8 @@ def main():
     X, y, w = np.array(X), np.array(y), np.array(w)
     model = Model(X, y, w)
     t = model.temperature(X, y, w, np.array(groups), np.array(photo))
-    print(f"fit-photo: {len(X)} rings in all, {matched} whole photos matched, temperature {t:.2f}", file=sys.stderr)
+    print(f"fit-photo: {len(X)} rings in all, whole photos matched: "
+          f"{', '.join(f'{k} {n}' for k, n in matched.items())}; temperature {t:.2f}", file=sys.stderr)
 
     text = model.text()
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)

@@ -19,10 +19,11 @@ fitted on every fold's readings (photo/model/calibration.inc is that).
 --consistency reads every development photo turned, mirrored, darker,
 brighter, under a warm and a cold cast, at half size and as a JPEG of
 quality 40 with the built-in tables, and counts the readings that change.
-Last, the finder on detect/: the share of its photos whose part is found
+Then the finder on detect/: the share of its photos whose part is found
 where the label's box is; --detect-held-out FILE counts only the photos named
 there, the fifth of detect/ the part finder's network was not fitted on
-(scripts/fit-finder.py --held-out).
+(scripts/fit-finder.py --held-out). Last, how far the reader carries to
+the other labelled captures, bodies/ and dome/, which nothing is fitted on.
 """
 import argparse
 import importlib.util
@@ -233,6 +234,7 @@ def main():
     os.unlink(big)
     print(f"peak memory reading a 4000x3000 JPEG: {int(out.stderr.strip().splitlines()[-1]) / 1024:.0f} MiB")
     finder(args.probe, photos, args.detect_held_out)
+    other_sets(args.probe, photos)
     if args.consistency:
         consistency(args.probe, photos, kinds)
     return 0
@@ -370,6 +372,43 @@ def finder(probe, photos, held_out=None):
             found += 1
     print(f"finder: the part found (upright box overlapping a labelled one by >= 0.5) in {found} of "
           f"{len(labelled)} {'held-out ' if only is not None else ''}detect/ photos ({100 * found / len(labelled):.1f} %)")
+
+
+def other_sets(probe, photos):
+    """bodies/ and dome/, read with the built-in tables, which were never fitted on them: how far
+    the reader carries to captures unlike rig/ and closeup/. bodies/ are close crops, set on a
+    plain margin as a part lies on a tray, with every ring labelled; dome/ has the first three."""
+    import cv2
+    fit = load_fit()
+    for kind, column in (("bodies", "colours"), ("dome", "first_three")):
+        folder = os.path.join(photos, kind)
+        if not os.path.isfile(os.path.join(folder, "labels.tsv")):
+            continue
+        rows = read_labels(os.path.join(folder, "labels.tsv"))
+        with tempfile.TemporaryDirectory() as tmp:
+            files = []
+            for r in rows:
+                path = os.path.join(folder, r["file"])
+                if kind == "bodies":
+                    image = cv2.imread(path)
+                    h, w = image.shape[:2]
+                    path = os.path.join(tmp, r["file"])
+                    cv2.imwrite(path, cv2.copyMakeBorder(image, h, h, w // 3, w // 3, cv2.BORDER_CONSTANT,
+                                                         value=(225, 225, 225)), [cv2.IMWRITE_JPEG_QUALITY, 95])
+                files.append(path)
+            out = subprocess.run([probe, "read"] + files, capture_output=True, text=True, check=True).stdout.splitlines()
+        likeliest = read = wrong = 0
+        for r, line in zip(rows, out):
+            f = line.split("\t")
+            want = [fit.SPELLING.get(c, c) for c in r[column].split()]
+            rings = f[1].split()
+            right = rings[:len(want)] == want and (kind == "dome" or len(rings) == len(want))
+            likeliest += right
+            read += right and not f[4]
+            wrong += not right and not f[4]
+        what = "every ring" if kind == "bodies" else "the first three rings"
+        print(f"{kind}/ (built-in tables, never fitted on it): {what} right in the likeliest reading for "
+              f"{likeliest} of {len(rows)}; read right {read}, confidently wrong {wrong}")
 
 
 def consistency(probe, photos, kinds):
