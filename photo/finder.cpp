@@ -6,10 +6,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
-#include <optional>
 #include <utility>
 
 namespace ringcode::photo {
@@ -186,126 +184,6 @@ void addLearned(const cv::Mat& chances, std::vector<Blob>& blobs) {
     }
 }
 
-// A body found only in part grown along one of its box's axes: half a body on
-// grid paper along its own axis, one ring's stretch across it along the
-// other. Each column across the axis is judged by how far it stands out from
-// what lies just beside it, against how far the blob's own plainest columns
-// do.
-class Growth {
-public:
-    explicit Growth(const cv::Mat& lab) : lab_(lab) {}
-
-    std::optional<Blob> grown(const Blob& blob, bool across) const {
-        const cv::RotatedRect& box = blob.box;
-        const double radians = box.angle * CV_PI / 180;
-        cv::Point2d u(std::cos(radians), std::sin(radians)), v(-u.y, u.x);
-        double halfLength = box.size.width / 2, halfWidth = box.size.height / 2;
-        if (halfLength < halfWidth) {
-            std::swap(halfLength, halfWidth);
-            std::swap(u, v);
-        }
-        if (across) {
-            std::swap(halfLength, halfWidth);
-            std::swap(u, v);
-        }
-        if (halfWidth < 2) return std::nullopt;
-        const Axis axis{cv::Point2d(box.center), u, v, halfWidth};
-        std::vector<float> own;
-        for (double t = -halfLength * 0.5; t <= halfLength * 0.5; t += 1)
-            if (const float d = axis.standsOut(*this, t); d >= 0) own.push_back(d);
-        // the blob's plainest columns are its body's, between the rings
-        if (own.empty()) return std::nullopt;
-        const auto plainest = own.begin() + static_cast<std::ptrdiff_t>(own.size() / 4);
-        std::nth_element(own.begin(), plainest, own.end());
-        const float reference = *plainest;
-        if (reference < 5) return std::nullopt;
-        const float threshold = std::max(4.0f, reference * 0.5f);
-        // a body is at most five times as long as wide
-        const double reach = 5 * halfWidth, gap = std::max(2.0, halfWidth / 3);
-        double ends[2] = {halfLength, halfLength};
-        for (int side = 0; side < 2; ++side) {
-            const double sign = side == 0 ? 1 : -1;
-            double missed = 0;
-            for (double t = halfLength + 1; t <= reach; t += 1) {
-                const float d = axis.standsOut(*this, sign * t);
-                if (d < 0) break;
-                if (d >= threshold) {
-                    ends[side] = t;
-                    missed = 0;
-                } else if (++missed > gap) {
-                    break;
-                }
-            }
-        }
-        const double length = ends[0] + ends[1];
-        if (length < (across ? 3 * halfWidth : 2.3 * halfLength)) return std::nullopt;
-        const cv::Point2d centre = axis.centre + u * ((ends[0] - ends[1]) / 2);
-        Blob out;
-        out.box = cv::RotatedRect(cv::Point2f(centre), cv::Size2f(static_cast<float>(length), static_cast<float>(2 * halfWidth)),
-                                  static_cast<float>(std::atan2(u.y, u.x) * 180 / CV_PI));
-        out.mask = cv::Mat::zeros(lab_.size(), CV_8U);
-        std::array<cv::Point2f, 4> corners;
-        out.box.points(corners.data());
-        std::array<cv::Point, 4> polygon;
-        for (std::size_t i = 0; i < 4; ++i) polygon[i] = cv::Point(cvRound(corners[i].x), cvRound(corners[i].y));
-        cv::fillConvexPoly(out.mask, polygon.data(), 4, cv::Scalar(255));
-        out.score = blob.score;
-        out.grown = true;
-        return out;
-    }
-
-private:
-    struct Axis {
-        cv::Point2d centre, u, v;
-        double halfWidth;
-
-        // How far the column at t along the axis stands out from beside it,
-        // across most of the body's width (a lead is too thin to); -1 where
-        // it runs off the picture.
-        float standsOut(const Growth& growth, double t) const {
-            std::vector<float> inside[3], beside[3];
-            const double w = halfWidth;
-            for (double s = -0.6 * w; s <= 0.6 * w; s += 1)
-                if (!growth.sample(centre + u * t + v * s, inside)) return -1;
-            for (double s = 1.5 * w; s <= 2.5 * w; s += 1)
-                for (const double sign : {1.0, -1.0})
-                    growth.sample(centre + u * t + v * (sign * s), beside);
-            if (inside[0].empty() || beside[0].empty()) return -1;
-            cv::Vec3f around;
-            for (int c = 0; c < 3; ++c) around[c] = median(beside[c]);
-            std::vector<float> apart;
-            for (std::size_t i = 0; i < inside[0].size(); ++i)
-                apart.push_back(labDistance({inside[0][i], inside[1][i], inside[2][i]}, around));
-            const auto quarter = apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 4);
-            std::nth_element(apart.begin(), quarter, apart.end());
-            return *quarter;
-        }
-    };
-
-    bool sample(cv::Point2d p, std::vector<float> (&into)[3]) const {
-        const int x = cvRound(p.x), y = cvRound(p.y);
-        if (x < 0 || y < 0 || x >= lab_.cols || y >= lab_.rows) return false;
-        const cv::Vec3f& c = lab_.at<cv::Vec3f>(y, x);
-        for (int i = 0; i < 3; ++i) into[i].push_back(c[i]);
-        return true;
-    }
-
-    const cv::Mat& lab_;
-};
-
-// Each blob followed by what it grows to along either axis, if anything.
-void addGrown(const cv::Mat& lab, std::vector<Blob>& blobs) {
-    const Growth growth(lab);
-    std::vector<Blob> out;
-    for (Blob& blob : blobs) {
-        std::optional<Blob> along = growth.grown(blob, false), across = growth.grown(blob, true);
-        out.push_back(std::move(blob));
-        if (along) out.push_back(std::move(*along));
-        if (across) out.push_back(std::move(*across));
-    }
-    blobs = std::move(out);
-}
-
 // The likeliest blobs for a body, best first: found at two strengths of
 // difference from the background, since a faint body and a busy background
 // call for different ones.
@@ -321,7 +199,6 @@ std::vector<Blob> bodyCandidates(const cv::Mat& small, BodyMap* bodyMap) {
         if (some.size() > 3) some.resize(3);
         blobs.insert(blobs.end(), some.begin(), some.end());
     }
-    addGrown(lab, blobs);
     // the network's regions come last: where the differences above found the
     // body, its own blob is looked at first
     if (bodyMap) {

@@ -18,7 +18,6 @@ struct Blob {
     cv::Mat mask;
     double score = 0;  // its size and shape as a body's
     bool learned = false;  // the network's region rather than the colours'
-    bool grown = false;    // another blob grown to where the part seems to end
 };
 
 struct Found {

@@ -101,14 +101,14 @@ Seen findRings(const Found& found, Segmenter* segmenter) {
     for (const auto& b : blobs)
         if (!b.learned) topBlob = std::max(topBlob, b.score);
     std::vector<cv::RotatedRect> looked;
-    const auto lookAt = [&](const Blob& blob) {
+    for (const auto& blob : blobs) {
         // the same blob found at another threshold is not looked at twice
         const auto same = [&](const cv::RotatedRect& r) {
             const double reach = 0.1 * std::max(r.size.width, r.size.height);
             return std::hypot(r.center.x - blob.box.center.x, r.center.y - blob.box.center.y) < reach &&
                    std::abs(r.size.area() - blob.box.size.area()) < 0.15 * r.size.area();
         };
-        if (std::any_of(looked.begin(), looked.end(), same)) return;
+        if (std::any_of(looked.begin(), looked.end(), same)) continue;
         looked.push_back(blob.box);
         Seen seen = examine(found, blob);
         double like = likeness(seen);
@@ -125,7 +125,7 @@ Seen findRings(const Found& found, Segmenter* segmenter) {
                 bestLike = like;
                 best = std::move(seen);
             }
-            return;
+            continue;
         }
         // the blob's own size and shape count, but less than its rings
         const double score = like * std::sqrt(blob.score / topBlob);
@@ -134,14 +134,7 @@ Seen findRings(const Found& found, Segmenter* segmenter) {
             bestLike = like;
             best = std::move(seen);
         }
-    };
-    for (const auto& blob : blobs)
-        if (!blob.grown) lookAt(blob);
-    // a blob grown past where the colours ended is looked at only when no
-    // blob as found has a resistor's rings: it may have taken in a lead
-    if (bestLike < 1)
-        for (const auto& blob : blobs)
-            if (blob.grown) lookAt(blob);
+    }
     // too few rings for a part: faint ones (gold on a pale body) may be there
     if (best.found && best.rings.size() < 4) {
         auto faint = ringsAt(best, 3.5);

@@ -202,9 +202,6 @@ TEST(PhotoFinder, BodyFoundWhereDrawn) {
     Scene dark = plain;
     dark.body = {45, 60, 85};
     dark.rings = {B::yellow, B::violet, B::orange, B::gold};
-    // the body barely apart from its wood: only the rings stand out by colour
-    Scene onWood = plain;
-    onWood.background = {100, 140, 175};
     const struct {
         const char* name;
         cv::Mat bgr;
@@ -214,7 +211,6 @@ TEST(PhotoFinder, BodyFoundWhereDrawn) {
         {"a dark brown body", draw(dark).bgr, draw(dark)},
         {"on a striped background", onStripes(plain), draw(plain)},
         {"above a table filling the photo's lower part", besideATable(draw(plain)), draw(plain)},
-        {"on wood of nearly its own colour", draw(onWood).bgr, draw(onWood)},
     };
     Reader reader;
     for (const auto& row : rows) {
