@@ -12,11 +12,14 @@ logistic function of the weight's log-odds and that agreement (two numbers
 and a constant: few enough for a hundred or so readings), and written as a
 monotone table the reader interpolates, one row for each kind of agreement.
 
-The threshold is then chosen by a rule: the smallest of 0.30, 0.35, ... 0.95
-at which, among the readings it is chosen on, no kind of photo has more than
+The threshold is then chosen by a rule: the smallest of 0.90 and 0.95 at
+which, among the readings it is chosen on, no kind of photo has more than
 2 % of its photos read confidently wrong (a reading at or above the
 threshold whose value is not the label's). The margin below the 3 % aimed
-at is for the photos it was not chosen on.
+at is for the photos it was not chosen on. It is never below 0.90: with a
+hundred or so readings a lower one can look safe by chance (one fold's came
+out at 0.30), and photos unlike any fitted on, under a dome light, were then
+read confidently wrong.
 
 Written as text (FILE) or, for a name ending .inc, as the C++ text the reader
 builds in (photo/model/calibration.inc).
@@ -29,7 +32,7 @@ import numpy as np
 
 WEIGHTS = [0.0, 0.01, 0.02, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75,
            0.8, 0.85, 0.9, 0.93, 0.95, 0.97, 0.98, 0.99, 0.995, 1.0]
-THRESHOLDS = [round(0.30 + 0.05 * i, 2) for i in range(14)]
+THRESHOLDS = [0.90, 0.95]
 WRONG_SHARE = 0.02
 
 
