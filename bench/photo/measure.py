@@ -23,7 +23,8 @@ Then the finder on detect/: the share of its photos whose part is found
 where the label's box is; --detect-held-out FILE counts only the photos named
 there, the fifth of detect/ the part finder's network was not fitted on
 (scripts/fit-finder.py --held-out). Last, how far the reader carries to
-the other labelled captures, bodies/ and dome/, which nothing is fitted on.
+the other labelled captures, bodies/ and dome/, which nothing is fitted on,
+and real photos with no resistor: detect/'s backgrounds beside its parts.
 """
 import argparse
 import importlib.util
@@ -234,6 +235,7 @@ def main():
     os.unlink(big)
     print(f"peak memory reading a 4000x3000 JPEG: {int(out.stderr.strip().splitlines()[-1]) / 1024:.0f} MiB")
     finder(args.probe, photos, args.detect_held_out)
+    real_backgrounds(args.probe, photos)
     other_sets(args.probe, photos)
     if args.consistency:
         consistency(args.probe, photos, kinds)
@@ -372,6 +374,42 @@ def finder(probe, photos, held_out=None):
             found += 1
     print(f"finder: the part found (upright box overlapping a labelled one by >= 0.5) in {found} of "
           f"{len(labelled)} {'held-out ' if only is not None else ''}detect/ photos ({100 * found / len(labelled):.1f} %)")
+
+
+def real_backgrounds(probe, photos):
+    """Photos with no resistor, from real ones: of each detect/ photo, the largest strip of it
+    beside every labelled part (each box doubled, for the leads), if at least 160 px each way.
+    Desks, wood, breadboards, stray leads and other parts: none may be read as a value."""
+    import cv2
+    folder = os.path.join(photos, "detect")
+    if not os.path.isdir(os.path.join(folder, "labels")):
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        cut = []
+        for name in sorted(os.listdir(os.path.join(folder, "labels"))):
+            image = cv2.imread(os.path.join(folder, "images", name[:-4] + ".jpg"))
+            if image is None:
+                continue
+            h, w = image.shape[:2]
+            with open(os.path.join(folder, "labels", name)) as f:
+                boxes = [[float(v) for v in line.split()[1:5]] for line in f if len(line.split()) >= 5]
+            if not boxes:
+                continue
+            x0 = min((cx - bw) * w for cx, _, bw, _ in boxes)
+            x1 = max((cx + bw) * w for cx, _, bw, _ in boxes)
+            y0 = min((cy - bh) * h for _, cy, _, bh in boxes)
+            y1 = max((cy + bh) * h for _, cy, _, bh in boxes)
+            strips = [(0, 0, int(max(0, x0)), h), (int(min(w, x1)), 0, w, h),
+                      (0, 0, w, int(max(0, y0))), (0, int(min(h, y1)), w, h)]
+            a, b, c, d = max(strips, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))
+            if c - a >= 160 and d - b >= 160:
+                path = os.path.join(tmp, f"{len(cut)}.jpg")
+                cv2.imwrite(path, image[b:d, a:c])
+                cut.append(path)
+        out = subprocess.run([probe, "read"] + cut, capture_output=True, text=True, check=True).stdout.splitlines()
+    made_up = sum(1 for line in out if not line.split("\t")[4])
+    print(f"no resistor ({len(cut)} real backgrounds cut from detect/ beside every labelled part): "
+          f"{len(cut) - made_up} cannot tell, {made_up} read as a value")
 
 
 def other_sets(probe, photos):
