@@ -81,7 +81,7 @@ struct Reader::Tables {
 Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std::make_unique<Tables>()) {
     tables_->model = options_.model.empty() ? builtinColourModel() : colourModelFile(options_.model);
     tables_->segmenter = options_.segmenter.empty() ? Segmenter::builtin() : Segmenter::fromFile(options_.segmenter);
-    if (!options_.finder.empty()) tables_->bodyMap = BodyMap::fromFile(options_.finder);
+    tables_->bodyMap = options_.finder.empty() ? BodyMap::builtin() : BodyMap::fromFile(options_.finder);
 }
 
 Reader::~Reader() = default;
@@ -96,9 +96,9 @@ Reading Reader::read(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return refused("no resistor found");
     if (!tables_->model) return refused("the colour table cannot be read");
     if (!tables_->segmenter) return refused("the ring segmenter cannot be read");
-    if (!options_.finder.empty() && !tables_->bodyMap) return refused("the part finder cannot be read");
+    if (!tables_->bodyMap) return refused("the part finder cannot be read");
     const Frame frame = canonicalFrame(bgr);
-    const Seen seen = findRings(findParts(frame.bgr, tables_->bodyMap ? &*tables_->bodyMap : nullptr), &*tables_->segmenter);
+    const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
     if (!seen.found) return refused("no resistor found");
     const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
     return answer(frame, seen, judge(weighing, builtinCalibration()));

@@ -48,10 +48,7 @@ struct ReadOptions {
     int rings = 0;  // 0: decide; 4 or 5: the part has this many
     std::string model;      // a colour table file to use instead of the built-in one
     std::string segmenter;  // a ring segmenter (ONNX) to use instead of the built-in one
-    // a part finder (ONNX) whose regions are looked at too; by default none:
-    // the one fitted (BodyMap::builtin) reads one photo more, too few to move
-    // the calibration it would unsettle
-    std::string finder;
+    std::string finder;     // a part finder (ONNX) to use instead of the built-in one
 };
 
 // Reads photo after photo with the tables loaded once.
