@@ -15,8 +15,9 @@ folder above the project); they are read, never copied. Ring colours come from:
     bodies/, close crops labelled with every ring, set on a plain margin so
     that the reader finds them as it finds a part, and matched the same way;
     dome/, a bright dome's photos labelled with the first three rings, taken
-    from the end away from the tolerance ring (the table cannot be trusted to
-    choose there: that light is unlike the others);
+    from the end away from the tolerance ring where four or five are found
+    (no best fit of colours chooses them: the table cannot be trusted under
+    that light);
   - textbook paints on the usual bodies (no photo), so that clean saturated
     rings are not extrapolated;
 and every measured ring again as seen under a cold and a warm lamp.
@@ -29,9 +30,9 @@ Written as text (FILE) or, for a name ending .inc, as the C++ text the reader
 builds in (photo/model/colours.inc).
 """
 import argparse
+import itertools
 import os
 import re
-import itertools
 import subprocess
 import sys
 from collections import Counter
@@ -221,10 +222,17 @@ def read_labels(path):
     return rows
 
 
+def on_a_margin(image):
+    """A close crop of a body set on a plain margin, as a part lies on a tray, so that the reader
+    finds it as it finds a part."""
+    h, w = image.shape[:2]
+    return cv2.copyMakeBorder(image, h, h, w // 3, w // 3, cv2.BORDER_CONSTANT, value=(225, 225, 225))
+
+
 def labelled_set(photos, kind, column, exclude, probe):
     """(row, body, rings found, label colour indices, value) of bodies/ or dome/ photos whose value is not
     excluded. dome/ gives the first three rings: its value is taken as a 4-ring part's. bodies/ are
-    close crops: each is set on a plain margin first, as a part lies on a tray."""
+    close crops, set on a margin first."""
     d = os.path.join(photos, kind)
     if not os.path.isfile(os.path.join(d, "labels.tsv")):
         return []
@@ -246,10 +254,8 @@ def labelled_set(photos, kind, column, exclude, probe):
             image = cv2.imread(f)
             if image is None:
                 continue
-            h, w = image.shape[:2]
             out = os.path.join(pad, os.path.basename(f))
-            cv2.imwrite(out, cv2.copyMakeBorder(image, h, h, w // 3, w // 3, cv2.BORDER_CONSTANT, value=(225, 225, 225)),
-                        [cv2.IMWRITE_JPEG_QUALITY, 95])
+            cv2.imwrite(out, on_a_margin(image), [cv2.IMWRITE_JPEG_QUALITY, 95])
             padded.append(out)
         files = padded
     seen = probe_see(probe, files)
@@ -419,25 +425,21 @@ def main():
             if order is not None:
                 take(kind, body, rings, order, labels, str(Decimal(r["ohms"]).normalize()), 5.0)
 
-    for row, body, rings, labels, value in (labelled_set(photos, "bodies", "colours", exclude, args.probe)
+    for _, body, rings, labels, value in (labelled_set(photos, "bodies", "colours", exclude, args.probe)
                                             if "bodies" in also else []):
         if len(labels) <= len(rings) <= 8 and (order := best_match(body, rings, labels)) is not None:
             take("bodies", body, rings, order, labels, value, 3.0)
 
-    for row, body, rings, labels, value in (labelled_set(photos, "dome", "first_three", exclude, args.probe)
+    for _, body, rings, labels, value in (labelled_set(photos, "dome", "first_three", exclude, args.probe)
                                             if "dome" in also else []):
         n = len(rings)
-        if not 3 <= n <= 5:
-            continue
+        if not 4 <= n <= 5:
+            continue  # a ring missed or one too many: which three are labelled is unknown
         P = model.proba([features(x[2], body) for x in rings])
         tolerance = P[:, COLOURS.index("gold")] + P[:, COLOURS.index("silver")]
-        if n == 3:
-            order = (0, 1, 2) if sum(np.log(P[i, c] + 1e-9) for i, c in zip((0, 1, 2), labels)) >= \
-                sum(np.log(P[i, c] + 1e-9) for i, c in zip((2, 1, 0), labels)) else (2, 1, 0)
-        elif max(tolerance[0], tolerance[-1]) > 0.5 and abs(tolerance[0] - tolerance[-1]) > 0.3:
-            order = (n - 1, n - 2, n - 3) if tolerance[0] > tolerance[-1] else (0, 1, 2)
-        else:
+        if max(tolerance[0], tolerance[-1]) <= 0.5 or abs(tolerance[0] - tolerance[-1]) <= 0.3:
             continue  # no end is plainly the tolerance ring: which is first is unknown
+        order = (n - 1, n - 2, n - 3) if tolerance[0] > tolerance[-1] else (0, 1, 2)
         take("dome", body, rings, order, labels, value, 2.0)
 
     # every measured ring again under the other lamps

@@ -414,8 +414,8 @@ def real_backgrounds(probe, photos):
 
 def other_sets(probe, photos):
     """bodies/ and dome/, read with the built-in tables, which were never fitted on them: how far
-    the reader carries to captures unlike rig/ and closeup/. bodies/ are close crops, set on a
-    plain margin as a part lies on a tray, with every ring labelled; dome/ has the first three."""
+    the reader carries to captures unlike rig/ and closeup/. bodies/ are close crops (set on a
+    margin, as the fitting sets them) with every ring labelled; dome/ has the first three."""
     import cv2
     fit = load_fit()
     for kind, column in (("bodies", "colours"), ("dome", "first_three")):
@@ -429,10 +429,8 @@ def other_sets(probe, photos):
                 path = os.path.join(folder, r["file"])
                 if kind == "bodies":
                     image = cv2.imread(path)
-                    h, w = image.shape[:2]
                     path = os.path.join(tmp, r["file"])
-                    cv2.imwrite(path, cv2.copyMakeBorder(image, h, h, w // 3, w // 3, cv2.BORDER_CONSTANT,
-                                                         value=(225, 225, 225)), [cv2.IMWRITE_JPEG_QUALITY, 95])
+                    cv2.imwrite(path, fit.on_a_margin(image), [cv2.IMWRITE_JPEG_QUALITY, 95])
                 files.append(path)
             out = subprocess.run([probe, "read"] + files, capture_output=True, text=True, check=True).stdout.splitlines()
         likeliest = read = wrong = 0
