@@ -20,7 +20,6 @@ python3-opencv; the result is the same on every run (fixed seeds, one thread).
 """
 import argparse
 import hashlib
-import io
 import os
 import sys
 import time
@@ -33,6 +32,8 @@ try:
     from torch import nn
 except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-finder: {e}; install python3-opencv and python3-torch")
+
+import onnx_file  # noqa: E402 (beside this script; needs torch)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -270,20 +271,9 @@ def main():
     found, labelled = found_share(net, detect, test)
     print(f"fit-finder: held-out detect/ photos whose body the network finds alone: {found} of {labelled}",
           file=sys.stderr)
-    buffer = io.BytesIO()
-    torch.onnx.export(net, torch.zeros(1, 3, SIDE, SIDE), buffer, input_names=["photo"], output_names=["body"],
-                      opset_version=11, do_constant_folding=True)
-    data = buffer.getvalue()
-    if args.out.endswith(".inc"):
-        with open(args.out, "w") as out:
-            out.write("// Made by scripts/fit-finder.py from the development photos; do not edit.\n")
-            out.write(f"// The part finder (ONNX), {len(data)} bytes.\n")
-            for i in range(0, len(data), 20):
-                out.write("".join(f"{b},".rjust(4) for b in data[i:i + 20]) + "\n")
-    else:
-        with open(args.out, "wb") as out:
-            out.write(data)
-    print(f"fit-finder: {len(data)} bytes, {time.time() - started:.0f} s", file=sys.stderr)
+    size = onnx_file.write(net, torch.zeros(1, 3, SIDE, SIDE), "photo", "body", args.out, "fit-finder.py",
+                           "part finder")
+    print(f"fit-finder: {size} bytes, {time.time() - started:.0f} s", file=sys.stderr)
     return 0
 
 

@@ -19,7 +19,6 @@ in (photo/model/segmenter.inc). Needs python3-torch (CPU), python3-onnx and
 python3-opencv; the result is the same on every run (fixed seeds, one thread).
 """
 import argparse
-import io
 import itertools
 import os
 import subprocess
@@ -37,6 +36,8 @@ try:
     from torch import nn
 except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-segmenter: {e}; install python3-opencv and python3-torch")
+
+import onnx_file  # noqa: E402 (beside this script; needs torch)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -430,19 +431,8 @@ def main():
             right += [c for c, _, _ in runs(pred)] == [c for c, _, _ in runs(y)]
         print(f"  ring sequences read exactly on the crops fitted on: {right} of {len(crops)}", file=sys.stderr)
 
-    buffer = io.BytesIO()
-    torch.onnx.export(net, torch.zeros(1, 3, HEIGHT, WIDTH), buffer, input_names=["strip"], output_names=["columns"],
-                      opset_version=11, do_constant_folding=True)
-    data = buffer.getvalue()
-    if args.out.endswith(".inc"):
-        with open(args.out, "w") as out:
-            out.write("// Made by scripts/fit-segmenter.py from the development photos; do not edit.\n")
-            out.write(f"// The ring segmenter (ONNX), {len(data)} bytes.\n")
-            for i in range(0, len(data), 20):
-                out.write("".join(f"{b},".rjust(4) for b in data[i:i + 20]) + "\n")
-    else:
-        with open(args.out, "wb") as out:
-            out.write(data)
+    onnx_file.write(net, torch.zeros(1, 3, HEIGHT, WIDTH), "strip", "columns", args.out, "fit-segmenter.py",
+                    "ring segmenter")
     return 0
 
 
