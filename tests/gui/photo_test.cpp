@@ -35,6 +35,8 @@
 
 #include <signal.h>
 
+#include <memory>
+
 namespace {
 
 using ringcode::RingColourId;
@@ -121,12 +123,17 @@ bool dragAndDrop(QWidget* target, QMimeData* data) {
     return drop.isAccepted();
 }
 
-QMimeData* filesData(const QStringList& paths) {
-    auto* data = new QMimeData;
+std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
     data->setUrls(urls);
     return data;
+}
+
+// Drags these files over the widget and drops them; whether the drag was taken.
+bool dropFiles(QWidget* target, const QStringList& paths) {
+    return dragAndDrop(target, filesData(paths).get());
 }
 
 // A photo of a resistor with these rings, drawn as the photo tests draw them.
@@ -276,14 +283,11 @@ void PhotoTest::photoSetsTheRings() {
     } else if (delivery == "image data dropped") {
         QFile file(photo);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        auto* data = new QMimeData;
-        data->setData("image/png", file.readAll());
-        QVERIFY(dragAndDrop(&d.main(), data));
-        delete data;
+        QMimeData data;
+        data.setData("image/png", file.readAll());
+        QVERIFY(dragAndDrop(&d.main(), &data));
     } else {
-        QMimeData* data = filesData({photo});
-        QVERIFY(dragAndDrop(delivery.endsWith("entry") ? static_cast<QWidget*>(entry) : &d.main(), data));
-        delete data;
+        QVERIFY(dropFiles(delivery.endsWith("entry") ? static_cast<QWidget*>(entry) : &d.main(), {photo}));
     }
     QVERIFY(!readingDone());
     if (delivery.startsWith("image")) {
@@ -374,9 +378,7 @@ void PhotoTest::noReading() {
     const QString before = stateOf(d);
 
     MessageCatcher messages;
-    QMimeData* data = filesData({path});
-    QVERIFY(dragAndDrop(&d.main(), data));
-    delete data;
+    QVERIFY(dropFiles(&d.main(), {path}));
     waitForReading();
     QTRY_COMPARE(messages.seen.size(), 1);
     QCOMPARE(messages.seen, QStringList{"Снимок не прочитан: " + message});
@@ -437,9 +439,7 @@ void PhotoTest::readingTheWindowCannotShow() {
     someState(d);
     const QString before = stateOf(d);
     MessageCatcher messages;
-    QMimeData* data = filesData({photo});
-    QVERIFY(dragAndDrop(&d.main(), data));
-    delete data;
+    QVERIFY(dropFiles(&d.main(), {photo}));
     waitForReading();
     QTRY_COMPARE(messages.seen.size(), 1);
     QCOMPARE(messages.seen.front(), message);
@@ -474,13 +474,12 @@ void PhotoTest::refusedDrops() {
     someState(d);
     const QString before = stateOf(d);
     MessageCatcher messages;
-    QMimeData* data = filesData(paths);
-    QVERIFY(!dragAndDrop(&d.main(), data));
+    const std::unique_ptr<QMimeData> data = filesData(paths);
+    QVERIFY(!dragAndDrop(&d.main(), data.get()));
     // Dropped all the same, as a window system might: still nothing.
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&d.main(), &drop);
     QVERIFY(!drop.isAccepted());
-    delete data;
     QVERIFY(readingDone());
     QTest::qWait(50);
     QCOMPARE(messages.seen, QStringList());
@@ -564,14 +563,11 @@ void PhotoTest::newPhotoReplacesTheReading() {
     d.main().setPhotoReaderProgram(slowReader());
     someState(d);
     MessageCatcher messages;
-    QMimeData* data = filesData({dir_.path() + "/slow.png"});
-    QVERIFY(dragAndDrop(&d.main(), data));
+    QVERIFY(dropFiles(&d.main(), {dir_.path() + "/slow.png"}));
     QTRY_VERIFY(running(slowReaderProcess(dir_.path())));
     const qint64 slow = slowReaderProcess(dir_.path());
     QVERIFY(!readingDone());
-    data->setUrls({QUrl::fromLocalFile(dir_.path() + "/quick.png")});
-    QVERIFY(dragAndDrop(&d.main(), data));
-    delete data;
+    QVERIFY(dropFiles(&d.main(), {dir_.path() + "/quick.png"}));
     waitForReading();
     QVERIFY(!running(slow));
     QCOMPARE(messages.seen, QStringList());
@@ -585,9 +581,7 @@ void PhotoTest::closingEndsTheReading() {
     {
         Driver d;
         d.main().setPhotoReaderProgram(slowReader());
-        QMimeData* data = filesData({dir_.path() + "/slow.png"});
-        QVERIFY(dragAndDrop(&d.main(), data));
-        delete data;
+        QVERIFY(dropFiles(&d.main(), {dir_.path() + "/slow.png"}));
         QTRY_VERIFY(running(slowReaderProcess(dir_.path())));
         slow = slowReaderProcess(dir_.path());
         d.closeBox(&d.main());
