@@ -87,7 +87,7 @@ int run(std::span<const std::string_view> args, const Streams& streams, PhotoRea
         app.get_subcommands([&](CLI::App* command) { return command->get_name() == args.front(); }).empty())
         return usageError(c, "unknown command '" + std::string(args.front()) + "'");
 
-    for (const std::string_view command : {"combine", "divide"})
+    for (const std::string_view command : {"combine", "divide", "photo"})
         if (!args.empty() && args.front() == command) c.ownHelp = command;
 
     std::vector<std::string> argv;

@@ -5,6 +5,7 @@
 // it in ringcode's place once the command line is known to be good.
 #include "cli/commands.h"
 #include "cli/photo.h"
+#include "photoclient/readerprogram.h"
 
 #include <unistd.h>
 
@@ -13,26 +14,9 @@
 #include <cstring>
 #include <memory>
 
-#ifndef RINGCODE_PHOTO_PROGRAM
-#error "RINGCODE_PHOTO_PROGRAM must name the photo program's path from ringcode's folder"
-#endif
-
 namespace ringcode::cli {
 
 namespace {
-
-// Beside ringcode in the build tree; installed, in the library folder the
-// path given at build time leads to from ringcode's own.
-std::string photoProgram() {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return {};
-    std::string dir(self, static_cast<std::size_t>(length));
-    dir.resize(dir.rfind('/') + 1);
-    const std::string beside = dir + "ringcode-photo";
-    if (access(beside.c_str(), X_OK) == 0) return beside;
-    return dir + RINGCODE_PHOTO_PROGRAM;
-}
 
 int startPhotoProgram(Context& c, const PhotoRequest& request) {
     // An in-process run (the command tests) has no process to hand over.
@@ -40,7 +24,7 @@ int startPhotoProgram(Context& c, const PhotoRequest& request) {
         fileno(c.streams.err) != STDERR_FILENO)
         return failure(c, "photo runs only as the ringcode program");
 
-    const std::string program = photoProgram();
+    const std::string program = photoclient::photoReaderProgram();
     std::vector<std::string> args{"ringcode", "photo", "--format",
                                   c.format == Format::json  ? "json"
                                   : c.format == Format::tsv ? "tsv"

@@ -1,13 +1,13 @@
 #include "forms/mainres.h"
 
 #include "forms/aboutres.h"
-#include "forms/photoinput.h"
-#include "forms/photoreader.h"
 #include "forms/photorings.h"
 #include "forms/phototexts.h"
 #include "forms/selcolor.h"
 #include "forms/qtext.h"
 #include "forms/tolcolor.h"
+#include "photoclient/photoinput.h"
+#include "photoclient/readerprogram.h"
 #include "toolkit/accelerators.h"
 #include "toolkit/activation.h"
 #include "toolkit/colour.h"
@@ -22,11 +22,12 @@
 #include "toolkit/windows.h"
 #include "ui_mainres.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 
 #include <exception>
 #include <string>
+#include <utility>
 
 using ringcode::clBody;
 using ringcode::RingColourId;
@@ -86,7 +87,12 @@ TMainform::TMainform(toolkit::Activation& activation, QWidget* parent)
     toolkit::keepRadioTabStops(this);
     hints_ = new toolkit::HintSwitch(this);
     accelerators_ = new toolkit::WindowAccelerators(this);
-    photoInput_ = new PhotoInput(this, [this](const PhotoSource& photo) { readphoto(photo); });
+    photoInput_ = new PhotoInput(this);
+    connect(photoInput_, &PhotoInput::given, this, &TMainform::readphoto);
+    photoReader_ = new PhotoReader(QString::fromStdString(photoclient::photoReaderProgram()), this);
+    // Queued: the answer may open a message box, which must not run inside
+    // the reader's own slot.
+    connect(photoReader_, &PhotoReader::answered, this, &TMainform::photoanswer, Qt::QueuedConnection);
 
     connect(ui_->PB1, &toolkit::PaintBox::paint, this, &TMainform::PB1Paint);
     connect(ui_->Ring1, &toolkit::ColourPanel::clicked, this, &TMainform::Ring1Click);
@@ -335,26 +341,29 @@ void TMainform::PB1Paint(toolkit::Canvas& canvas) {
     canvas.fillRect(34, 24, 135, 48);
 }
 
-void TMainform::setPhotoReaderProgram(const QString& program) {
-    photoReaderProgram_ = program;
-    delete photoReader_;
-    photoReader_ = nullptr;
-}
+void TMainform::setPhotoReaderProgram(const QString& program) { photoReader_->setProgram(program); }
 
 void TMainform::readphoto(const PhotoSource& photo) {
-    if (!photoReader_) {
-        if (photoReaderProgram_.isEmpty())
-            photoReaderProgram_ = photoReaderProgram(QCoreApplication::applicationDirPath());
-        photoReader_ = new PhotoReader(
-            photoReaderProgram_, [this](const PhotoReading& reading) { photoanswer(reading); }, this);
-    }
+    waitingReading_.reset();
     photoReader_->read(photo);
 }
 
 void TMainform::photoanswer(const PhotoReading& reading) {
+    // Under an open message box (the entry's refusal, say) the rings would
+    // change behind it; the reading waits until the box is gone.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        if (!waitingReading_)
+            connect(box, &QObject::destroyed, this, [this] {
+                if (!waitingReading_) return;
+                const PhotoReading waiting = *std::exchange(waitingReading_, std::nullopt);
+                photoanswer(waiting);
+            }, Qt::QueuedConnection);
+        waitingReading_ = reading;
+        return;
+    }
     const QString title = qtext(photoRefusalTitle);
     if (!reading.read()) {
-        toolkit::messageBox(photoReasonText(reading.reason), title);
+        toolkit::messageBox(photoReasonText(reading.code), title);
         return;
     }
     const RingPlanOrLack plan = ringPlan(reading);
@@ -390,7 +399,8 @@ void TMainform::setrings(const RingPlan& plan) {
 }
 
 void TMainform::closeEvent(QCloseEvent* event) {
-    if (photoReader_) photoReader_->cancel();
+    photoReader_->cancel();
+    waitingReading_.reset();
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -33,6 +33,7 @@
 #pragma once
 
 #include "engine/ringcode.h"
+#include "photoclient/photoreader.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -40,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TMainform;
@@ -52,9 +54,6 @@ class HintSwitch;
 class WindowAccelerators;
 }  // namespace toolkit
 class PhotoInput;
-class PhotoReader;
-struct PhotoReading;
-struct PhotoSource;
 struct RingPlan;
 class Tselectcolor;
 class TTolform;
@@ -103,6 +102,7 @@ public:
     void photoanswer(const PhotoReading& reading);
     // The photo reader to run; found beside the program or installed by default.
     void setPhotoReaderProgram(const QString& program);
+    PhotoReader& photoReader() { return *photoReader_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -128,6 +128,7 @@ private:
     TTolform* Tolform = nullptr;
     TAboutBox* AboutBox = nullptr;
     PhotoInput* photoInput_ = nullptr;    // owned by the window
-    PhotoReader* photoReader_ = nullptr;  // likewise, made at the first photo
-    QString photoReaderProgram_;
+    PhotoReader* photoReader_ = nullptr;  // likewise
+    // A reading that came while a message box was open, shown once it closes.
+    std::optional<PhotoReading> waitingReading_;
 };

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 using ringcode::Band;
 using ringcode::RingColourId;
 
@@ -54,8 +56,12 @@ RingPlanOrLack ringPlan(const PhotoReading& reading) {
     }
 
     const std::optional<int> tolerance = toleranceIndex(reading.tolerancePercent);
-    if (!tolerance)
-        return {std::nullopt, "в списке нет погрешности " + ringcode::decimalText(*reading.tolerancePercent) + "%"};
+    if (!tolerance) {
+        // With a decimal comma, as the window writes its values.
+        std::string percent = ringcode::decimalText(*reading.tolerancePercent);
+        std::replace(percent.begin(), percent.end(), '.', ',');
+        return {std::nullopt, "в списке нет погрешности " + percent + "%"};
+    }
     plan.toleranceIndex = *tolerance;
 
     // The window reads the rings by its own rules; they must come to the

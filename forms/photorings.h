@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/ringcode.h"
-#include "forms/photoreading.h"
+#include "photoclient/photoreading.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "engine/ringcode.h"
 #include "forms/qtext.h"
+#include "photo/refusal.h"
 
 #include <QStringList>
 
@@ -9,30 +10,38 @@
 
 namespace {
 
-struct ReasonText {
-    std::string_view reason;  // the reason, or how it starts
+using ringcode::photo::Refusal;
+using ringcode::photo::codeOf;
+
+struct CodeText {
+    std::string_view code;
     const char* text;
 };
 
-// The reader's reasons as it words them; the first that the reason starts with wins.
-constexpr ReasonText reasonTexts[] = {
-    {"no resistor found", "На снимке не найден резистор"},
-    {"rings unclear", "На снимке не различить цвета колец"},
-    {"the image is too small", "Снимок слишком мал"},
-    {"cannot read the image: the file is empty", "Файл снимка пуст"},
-    {"cannot read the image: not a JPEG or PNG file", "Файл - не снимок JPEG или PNG"},
-    {"cannot read the image: the JPEG data is truncated", "Файл снимка повреждён"},
-    {"cannot read the image: the PNG data is truncated", "Файл снимка повреждён"},
-    {"cannot read the image: corrupt", "Файл снимка повреждён"},
-    {"cannot read the image", "Файл снимка не читается"},
+// Every code the reader or its client gives, in the window's words.
+constexpr CodeText codeTexts[] = {
+    {codeOf(Refusal::noResistor), "На снимке не найден резистор"},
+    {codeOf(Refusal::ringsUnclear), "На снимке не различить цвета колец"},
+    {codeOf(Refusal::imageTooSmall), "Снимок слишком мал"},
+    {codeOf(Refusal::imageTooNarrow), "Снимок слишком узкий"},
+    {codeOf(Refusal::imageTooLarge), "Снимок слишком велик"},
+    {codeOf(Refusal::fileTooLarge), "Файл снимка слишком велик"},
+    {codeOf(Refusal::emptyFile), "Файл снимка пуст"},
+    {codeOf(Refusal::notAnImage), "Файл - не снимок JPEG или PNG"},
+    {codeOf(Refusal::truncated), "Файл снимка повреждён"},
+    {codeOf(Refusal::corrupt), "Файл снимка повреждён"},
+    {codeOf(Refusal::unsupported), "Такой вид JPEG не поддерживается"},
+    {codeOf(Refusal::unreadableFile), "Файл снимка не читается"},
+    {codeOf(Refusal::outOfMemory), "Не хватило памяти, чтобы прочитать снимок"},
+    {codeOf(Refusal::readerBroken), "Программа чтения снимков повреждена"},
+    {codeOf(Refusal::readerFailed), "Программа чтения снимков завершилась с ошибкой"},
+    {codeOf(Refusal::wouldOverwrite), "Рисунок снимка записался бы поверх снимка"},
+    {codeOf(Refusal::badLine), "Строка не называет файл снимка"},
     {readerMissing, "Не найдена программа чтения снимков ringcode-photo"},
-    {readerFailed, "Программа чтения снимков завершилась с ошибкой"},
+    {readerCrashed, "Программа чтения снимков завершилась с ошибкой"},
     {readerGarbled, "Программа чтения снимков завершилась с ошибкой"},
+    {readerTooSlow, "Чтение снимка заняло слишком много времени"},
     {photoNotWritten, "Снимок не записать во временный файл"},
-    {"the reader failed", "Программа чтения снимков завершилась с ошибкой"},
-    {"the colour table cannot be read", "Программа чтения снимков повреждена"},
-    {"the ring segmenter cannot be read", "Программа чтения снимков повреждена"},
-    {"the part finder cannot be read", "Программа чтения снимков повреждена"},
 };
 
 QString ringWords(const std::vector<ringcode::Band>& rings) {
@@ -49,11 +58,11 @@ QString percent(double confidence) { return QString::number(std::lround(confiden
 
 }  // namespace
 
-QString photoReasonText(std::string_view reason) {
-    for (const ReasonText& known : reasonTexts)
-        if (reason.starts_with(known.reason)) return QString::fromUtf8(known.text);
-    // A reason this window does not know yet is passed on as it stands.
-    return QStringLiteral("Кольца по снимку не прочитаны (") + qtext(reason) + QLatin1Char(')');
+QString photoReasonText(std::string_view code) {
+    for (const CodeText& known : codeTexts)
+        if (code == known.code) return QString::fromUtf8(known.text);
+    // A code from a newer reader: its English message is no answer here.
+    return QString::fromUtf8(unknownReasonText);
 }
 
 QString photoLackText(const PhotoReading& reading, std::string_view lack) {

@@ -1,7 +1,7 @@
 // What the main window says about a photo's reading, in its own language.
 #pragma once
 
-#include "forms/photoreading.h"
+#include "photoclient/photoreading.h"
 
 #include <QString>
 
@@ -13,8 +13,10 @@ inline constexpr double sureConfidence = 0.9;
 inline constexpr std::string_view photoRefusalTitle = "Снимок не прочитан";
 inline constexpr std::string_view photoUnsureTitle = "Проверьте кольца";
 
-// Why there is no reading: the reader's reason, or the window's own.
-QString photoReasonText(std::string_view reason);
+inline constexpr std::string_view unknownReasonText = "Кольца по снимку не прочитаны";
+
+// Why there is no reading, by the code of the reader or of its client.
+QString photoReasonText(std::string_view code);
 
 // A reading the window cannot show: its rings, and what the window lacks.
 QString photoLackText(const PhotoReading& reading, std::string_view lack);

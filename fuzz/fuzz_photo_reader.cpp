@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Reduced only as far as the reader's side allows.
     if (std::max(image.bgr.cols, image.bgr.rows) < std::min(readerSide, std::max(image.size.width, image.size.height)))
         fail("decoded smaller than the reader needs");
-    if (!shapeRefusal(image.size).empty()) return 0;
+    if (shapeRefusal(image.size)) return 0;
     try {
         reader.read(image.bgr);
     } catch (const std::exception& e) {

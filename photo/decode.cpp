@@ -19,11 +19,17 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <climits>
+#include <csignal>
+#include <signal.h>
+
 namespace ringcode::photo {
 
 namespace {
 
-Image refused(std::string reason) { return {cv::Mat(), "cannot read the image: " + std::move(reason), {}}; }
+Image refused(Refusal refusal, std::string reason) {
+    return {cv::Mat(), "cannot read the image: " + std::move(reason), {}, refusal};
+}
 
 // "declares 20000×20000 pixels, over 100 megapixels", or empty when within the limits.
 std::string sizeRefusal(std::uint64_t width, std::uint64_t height, const ImageLimits& limits) {
@@ -54,6 +60,7 @@ struct JpegErrors {
     char message[JMSG_LENGTH_MAX];
     bool truncated;
     bool corrupt;
+    bool uselessScan;
 };
 
 JpegErrors& errorsOf(j_common_ptr info) { return *reinterpret_cast<JpegErrors*>(info->err); }
@@ -73,6 +80,13 @@ void jpegMessage(j_common_ptr info, int level) {
     const int code = info->err->msg_code;
     if (code == JWRN_JPEG_EOF) {
         errors.truncated = true;
+    } else if (code == JWRN_BOGUS_PROGRESSION) {
+        // A scan that refines what is already refined (or refines nothing
+        // yet) adds nothing but a pass over every coefficient; a file of
+        // them costs seconds. Stopped at the first.
+        (*info->err->format_message)(info, errors.message);
+        errors.uselessScan = true;
+        std::longjmp(errors.jump, 1);
     } else if (code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_MUST_RESYNC ||
                code == JWRN_NOT_SEQUENTIAL) {
         if (!errors.corrupt) (*info->err->format_message)(info, errors.message);
@@ -80,33 +94,53 @@ void jpegMessage(j_common_ptr info, int level) {
     }
 }
 
-// The EXIF orientation (1 to 8) in an APP1 marker, 1 when there is none.
-int exifOrientation(const jpeg_saved_marker_ptr markers) {
-    for (jpeg_saved_marker_ptr m = markers; m; m = m->next) {
-        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
-            continue;
-        const unsigned char* tiff = m->data + 6;
-        const std::size_t size = m->data_length - 6;
-        const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-        if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) continue;
-        auto u16 = [&](std::size_t at) -> unsigned {
-            return little ? unsigned{tiff[at]} | unsigned{tiff[at + 1]} << 8U
-                          : unsigned{tiff[at]} << 8U | unsigned{tiff[at + 1]};
-        };
-        auto u32 = [&](std::size_t at) -> std::size_t {
-            return little ? std::size_t{u16(at)} | std::size_t{u16(at + 2)} << 16U
-                          : std::size_t{u16(at)} << 16U | std::size_t{u16(at + 2)};
-        };
-        const std::size_t ifd = u32(4);
-        if (ifd > size || size - ifd < 2) continue;
-        const std::size_t entries = u16(ifd);
-        for (std::size_t i = 0; i < entries; ++i) {
-            const std::size_t at = ifd + 2 + 12 * i;
-            if (at > size || size - at < 12) break;
-            if (u16(at) != 0x0112) continue;
-            const unsigned value = u16(at + 8);
-            return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-        }
+// The EXIF orientation (1 to 8) in an APP1 marker's data, 0 when it holds none.
+int exifOrientation(std::span<const unsigned char> app1) {
+    if (app1.size() < 14 || std::memcmp(app1.data(), "Exif\0\0", 6) != 0) return 0;
+    const unsigned char* tiff = app1.data() + 6;
+    const std::size_t size = app1.size() - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
+    auto u16 = [&](std::size_t at) -> unsigned {
+        return little ? unsigned{tiff[at]} | unsigned{tiff[at + 1]} << 8U
+                      : unsigned{tiff[at]} << 8U | unsigned{tiff[at + 1]};
+    };
+    auto u32 = [&](std::size_t at) -> std::size_t {
+        return little ? std::size_t{u16(at)} | std::size_t{u16(at + 2)} << 16U
+                      : std::size_t{u16(at)} << 16U | std::size_t{u16(at + 2)};
+    };
+    const std::size_t ifd = u32(4);
+    if (ifd > size || size - ifd < 2) return 0;
+    const std::size_t entries = u16(ifd);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = ifd + 2 + 12 * i;
+        if (at > size || size - at < 12) break;
+        if (u16(at) != 0x0112) continue;
+        const unsigned value = u16(at + 8);
+        return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+    return 0;
+}
+
+// Cameras write a dozen markers before the image data; a file may hold
+// millions. The orientation is looked for in this many at most.
+constexpr int markersLookedAt = 256;
+
+// The EXIF orientation of a JPEG file, 1 when it has none. Found by walking
+// the markers here rather than asking libjpeg to keep them, which costs
+// time with the square of their number.
+int jpegOrientation(std::span<const unsigned char> bytes) {
+    std::size_t at = 2;  // past SOI
+    for (int looked = 0; looked < markersLookedAt; ++looked) {
+        while (at < bytes.size() && bytes[at] == 0xFF && at + 1 < bytes.size() && bytes[at + 1] == 0xFF) ++at;
+        if (bytes.size() - at < 4 || bytes[at] != 0xFF) return 1;
+        const unsigned marker = bytes[at + 1];
+        if (marker == 0xDA || marker == 0xD9) return 1;  // the image data, or its end
+        const std::size_t length = std::size_t{bytes[at + 2]} << 8U | bytes[at + 3];
+        if (length < 2 || bytes.size() - at - 2 < length) return 1;
+        if (marker == JPEG_APP0 + 1)
+            if (const int orientation = exifOrientation(bytes.subspan(at + 4, length - 2))) return orientation;
+        at += 2 + length;
     }
     return 1;
 }
@@ -176,11 +210,10 @@ bool decodeJpegInto(JpegDecoding& d, std::span<const unsigned char> bytes, const
     // Beyond this, libjpeg asks for a backing store, which it does not have: a refusal.
     d.info.mem->max_memory_to_use = static_cast<long>(limits.maxJpegMemory);
     jpeg_mem_src(&d.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.info, TRUE);
     d.refusal = sizeRefusal(d.info.image_width, d.info.image_height, limits);
     if (!d.refusal.empty()) return false;
-    d.orientation = exifOrientation(d.info.marker_list);
+    d.orientation = jpegOrientation(bytes);
     const bool turned = d.orientation >= 5;
     d.size = turned ? cv::Size(static_cast<int>(d.info.image_height), static_cast<int>(d.info.image_width))
                     : cv::Size(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height));
@@ -211,27 +244,30 @@ Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits
     d.progress.progress_monitor = jpegProgress;
     d.maxScans = limits.maxJpegScans;
     const bool decoded = decodeJpegInto(d, bytes, limits, side);
-    if (!d.refusal.empty()) return refused(d.refusal);
+    if (!d.refusal.empty()) return refused(Refusal::imageTooLarge, d.refusal);
     if (d.tooManyScans)
-        return refused("the JPEG has more than " + std::to_string(limits.maxJpegScans) + " scans, more than any encoder writes");
-    if (d.errors.truncated) return refused("the JPEG data is truncated");
+        return refused(Refusal::imageTooLarge, "the JPEG has more than " + std::to_string(limits.maxJpegScans) + " scans, more than any encoder writes");
+    if (d.errors.uselessScan)
+        return refused(Refusal::corrupt, "corrupt JPEG data (a scan repeats what earlier scans gave: " +
+                                             std::string(d.errors.message) + ")");
+    if (d.errors.truncated) return refused(Refusal::truncated, "the JPEG data is truncated");
     const std::string message(d.errors.message);
     if (!decoded) {
         switch (d.errors.manager.msg_code) {
         case JERR_NO_BACKING_STORE:
-            return refused("decoding it needs more than " + std::to_string(limits.maxJpegMemory >> 20) +
+            return refused(Refusal::imageTooLarge, "decoding it needs more than " + std::to_string(limits.maxJpegMemory >> 20) +
                            " MiB (a progressive or multi-scan JPEG of " +
                            std::to_string(std::uint64_t{d.info.image_width} * d.info.image_height / 1'000'000) +
                            " megapixels)");
-        case JERR_OUT_OF_MEMORY: return refused("out of memory");
+        case JERR_OUT_OF_MEMORY: return refused(Refusal::outOfMemory, "out of memory");
         case JERR_BAD_PRECISION:
         case JERR_SOF_UNSUPPORTED:
         case JERR_NOT_COMPILED:
-        case JERR_ARITH_NOTIMPL: return refused("a kind of JPEG not supported (" + message + ")");
-        default: return refused("corrupt JPEG data (" + message + ")");
+        case JERR_ARITH_NOTIMPL: return refused(Refusal::unsupported, "a kind of JPEG not supported (" + message + ")");
+        default: return refused(Refusal::corrupt, "corrupt JPEG data (" + message + ")");
         }
     }
-    if (d.errors.corrupt) return refused("corrupt JPEG data (" + message + ")");
+    if (d.errors.corrupt) return refused(Refusal::corrupt, "corrupt JPEG data (" + message + ")");
     return {upright(d.pixels, d.orientation), {}, d.size};
 }
 
@@ -350,6 +386,12 @@ bool decodePngInto(PngDecoding& d, const ImageLimits& limits, int side) {
     const png_uint_32 height = png_get_image_height(d.png, d.info);
     d.refusal = sizeRefusal(width, height, limits);
     if (!d.refusal.empty()) return false;
+    const std::uint64_t dataBytes = std::uint64_t{png_get_rowbytes(d.png, d.info)} * height;
+    if (dataBytes > limits.maxPngDataBytes) {
+        d.refusal = "the image data unpacks to " + std::to_string(dataBytes >> 20) + " MiB, over " +
+                    std::to_string(limits.maxPngDataBytes >> 20) + " MiB";
+        return false;
+    }
     d.size = cv::Size(static_cast<int>(width), static_cast<int>(height));
 
     const int type = png_get_color_type(d.png, d.info);
@@ -442,20 +484,20 @@ Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits,
         const std::uint64_t width = bigEndian32(bytes.data() + 16), height = bigEndian32(bytes.data() + 20);
         if (width > 0 && height > 0) {
             std::string tooLarge = sizeRefusal(width, height, limits);
-            if (!tooLarge.empty()) return refused(tooLarge);
+            if (!tooLarge.empty()) return refused(Refusal::imageTooLarge, tooLarge);
         }
     }
-    if (!chunksFit(bytes)) return refused("the PNG data is truncated (a chunk runs past the end of the file)");
+    if (!chunksFit(bytes)) return refused(Refusal::truncated, "the PNG data is truncated (a chunk runs past the end of the file)");
     PngDecoding d;
     d.bytes = bytes;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);
     if (d.png) d.info = png_create_info_struct(d.png);
-    if (!d.png || !d.info) return refused("out of memory");
+    if (!d.png || !d.info) return refused(Refusal::outOfMemory, "out of memory");
     const bool decoded = decodePngInto(d, limits, side);
-    if (!d.refusal.empty()) return refused(d.refusal);
-    if (d.inflatesPast) return refused("corrupt PNG data (the image data inflates past the image)");
-    if (d.truncated) return refused("the PNG data is truncated");
-    if (!decoded) return refused("corrupt PNG data (" + d.message + ")");
+    if (!d.refusal.empty()) return refused(Refusal::imageTooLarge, d.refusal);
+    if (d.inflatesPast) return refused(Refusal::corrupt, "corrupt PNG data (the image data inflates past the image)");
+    if (d.truncated) return refused(Refusal::truncated, "the PNG data is truncated");
+    if (!decoded) return refused(Refusal::corrupt, "corrupt PNG data (" + d.message + ")");
     return {d.pixels, {}, d.size};
 }
 
@@ -525,15 +567,17 @@ bool encodable(const cv::Mat& image) {
 }  // namespace
 
 Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
-    if (bytes.empty()) return refused("the file is empty");
+    if (bytes.empty()) return refused(Refusal::emptyFile, "the file is empty");
     static constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJpeg(bytes, limits, side);
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return decodePng(bytes, limits, side);
-    return refused("not a JPEG or PNG file");
+    return refused(Refusal::notAnImage, "not a JPEG or PNG file");
 }
 
 FileBytes readFile(const std::string& path, const ImageLimits& limits) {
-    auto cannot = [](std::string why) { return FileBytes{{}, "cannot read the file: " + std::move(why)}; };
+    auto cannot = [](std::string why, Refusal refusal = Refusal::unreadableFile) {
+        return FileBytes{{}, "cannot read the file: " + std::move(why), refusal};
+    };
     auto failed = [&](int error) {
         if (error == ENOENT) return cannot("no such file");
         if (error == EACCES) return cannot("permission denied");
@@ -555,7 +599,7 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
     } else if (!S_ISREG(status.st_mode)) {
         file = cannot("not a regular file");
     } else if (static_cast<std::uint64_t>(status.st_size) > limits.maxFileBytes) {
-        file = cannot(tooLarge);
+        file = cannot(tooLarge, Refusal::fileTooLarge);
     } else {
         // Read to its end, whatever its size said: a file that grows, or one
         // of /proc's, which say 0.
@@ -578,7 +622,7 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
         }
         if (file.reason.empty()) {
             if (got > limits.maxFileBytes) {
-                file = cannot(tooLarge);
+                file = cannot(tooLarge, Refusal::fileTooLarge);
             } else {
                 bytes.resize(got);
             }
@@ -590,7 +634,7 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
 
 Image readImageFile(const std::string& path, const ImageLimits& limits, int side) {
     const FileBytes file = readFile(path, limits);
-    if (!file.reason.empty()) return {cv::Mat(), file.reason, {}};
+    if (!file.reason.empty()) return {cv::Mat(), file.reason, {}, file.refusal};
     return decodeImage(file.bytes, limits, side);
 }
 
@@ -635,6 +679,30 @@ bool writeFile(const std::string& path, std::span<const unsigned char> bytes) {
     return true;
 }
 
+namespace {
+
+// The aside file being written, for a signal to remove: a fixed buffer, as
+// a handler may touch nothing else.
+char asideBeingWritten[PATH_MAX];
+volatile std::sig_atomic_t asideSet = 0;
+
+extern "C" void removeAsideAndEnd(int signal) {
+    if (asideSet) unlink(asideBeingWritten);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void removeAsideFilesOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = removeAsideAndEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 bool replaceFile(const std::string& path, std::span<const unsigned char> bytes) {
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -642,7 +710,18 @@ bool replaceFile(const std::string& path, std::span<const unsigned char> bytes) 
     // A hidden name beside it, so that a half-written file is never taken
     // for the picture.
     std::string aside = dir + "." + name.substr(0, 200) + ".XXXXXX";
+    // Made and named for the signal handler with the signals held, so that
+    // none finds it made but unnamed.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before);
     const int fd = mkstemp(aside.data());
+    if (fd >= 0 && aside.size() < sizeof asideBeingWritten) {
+        std::memcpy(asideBeingWritten, aside.c_str(), aside.size() + 1);
+        asideSet = 1;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) return false;
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -660,9 +739,13 @@ bool replaceFile(const std::string& path, std::span<const unsigned char> bytes) 
         done = false;
         error = errno;
     }
-    if (done && rename(aside.c_str(), path.c_str()) == 0) return true;
+    if (done && rename(aside.c_str(), path.c_str()) == 0) {
+        asideSet = 0;
+        return true;
+    }
     if (done) error = errno;
     unlink(aside.c_str());
+    asideSet = 0;
     errno = error == 0 ? EIO : error;
     return false;
 }

@@ -3,6 +3,8 @@
 // a pixel, since a few hundred bytes can declare gigabytes.
 #pragma once
 
+#include "photo/refusal.h"
+
 #include <opencv2/core.hpp>
 
 #include <cstdint>
@@ -22,12 +24,17 @@ struct ImageLimits {
     std::uint64_t maxJpegMemory = std::uint64_t{128} << 20;
     // Encoders write about 10; each scan costs a pass over the whole image.
     int maxJpegScans = 64;
+    // A PNG's rows are unfiltered whole, whatever size they are decoded for:
+    // its work goes with its image data's size, 16-bit channels included.
+    // 100 megapixels of 8-bit RGB fit.
+    std::uint64_t maxPngDataBytes = std::uint64_t{320} << 20;
 };
 
 struct Image {
     cv::Mat bgr;         // 8-bit, three channels, upright; empty when refused
     std::string reason;  // why not, e.g. "the JPEG data is truncated"
     cv::Size size;       // the image's own size, upright: bgr may be smaller
+    Refusal refusal = Refusal::corrupt;  // why not, as a code; only with a reason
 };
 
 // A JPEG (EXIF orientation applied) or a PNG (any depth and colour type;
@@ -42,6 +49,7 @@ Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limit
 struct FileBytes {
     std::vector<unsigned char> bytes;
     std::string reason;  // "cannot read the file: ..."
+    Refusal refusal = Refusal::unreadableFile;  // only with a reason
 };
 FileBytes readFile(const std::string& path, const ImageLimits& limits = {});
 
@@ -59,5 +67,9 @@ bool writeFile(const std::string& path, std::span<const unsigned char> bytes);
 // name is replaced whole or not at all, and a file it was a link to (another
 // name of an input) is never changed. False with errno set when it cannot.
 bool replaceFile(const std::string& path, std::span<const unsigned char> bytes);
+
+// SIGINT, SIGTERM and SIGHUP remove the file replaceFile is writing, then
+// end the program as they would have.
+void removeAsideFilesOnSignals();
 
 }  // namespace ringcode::photo

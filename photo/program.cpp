@@ -34,12 +34,17 @@ using cli::Format;
 
 namespace fs = std::filesystem;
 
+// The exit status when every image was answered but a picture could not be
+// written.
+constexpr int pictureNotWritten = 3;
+
 struct Record {
     std::string_view input;
     photo::Reading reading;
     Part part;
     std::vector<Part> alternatives;  // beside reading.alternatives
-    std::string error;               // empty for a reading
+    std::optional<photo::Refused> refused;  // none for a reading
+    bool looked = false;  // the reader looked at the pixels: there is something to draw
 };
 
 void appendConfidence(std::string& out, double confidence) {
@@ -77,9 +82,9 @@ void printRecord(std::string& out, Format format, const Record& r) {
     switch (format) {
     case Format::text:
         appendOneLine(out, r.input, false);
-        if (!r.error.empty()) {
+        if (r.refused) {
             out += ": cannot tell: ";
-            appendOneLine(out, r.error, false);
+            appendOneLine(out, r.refused->message, false);
         } else {
             out += ": ";
             appendRings(out, best.rings);
@@ -93,7 +98,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
     case Format::tsv:
         appendOneLine(out, r.input, true);
         out += '\t';
-        if (r.error.empty()) {
+        if (!r.refused) {
             appendRings(out, best.rings);
             out += '\t';
             appendDecimalText(out, r.part.value.amount);
@@ -104,15 +109,15 @@ void printRecord(std::string& out, Format format, const Record& r) {
             out += '\t';
         } else {
             out += "\t\t\t\t";
-            appendOneLine(out, r.error, true);
+            appendOneLine(out, r.refused->message, true);
         }
         out += '\n';
         return;
     case Format::json: {
         cli::JsonLine line(out);
         line.field("input", r.input);
-        if (!r.error.empty()) {
-            line.field("error", r.error);
+        if (r.refused) {
+            line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->refusal));
             return;
         }
         jsonRings(line, best.rings);
@@ -169,9 +174,9 @@ std::string asciiPart(const Part& part) {
 }
 
 std::string caption(const Record& r) {
-    if (!r.error.empty()) {
+    if (r.refused) {
         // The likeliest reading all the same, for a person to see where it went wrong.
-        std::string text = "cannot tell: " + r.error;
+        std::string text = "cannot tell: " + r.refused->message;
         const photo::Candidate& unsure = r.reading.unsure;
         if (!unsure.rings.empty()) {
             text += " (likeliest ";
@@ -204,31 +209,34 @@ photo::Reading scaled(photo::Reading reading, double sx, double sy) {
 Record readOne(std::string_view input, const photo::Image& image, photo::Reader& reader) {
     Record r{input, {}, {}, {}, {}};
     if (!image.reason.empty()) {
-        r.error = image.reason;
+        r.refused = photo::Refused{image.refusal, image.reason};
         return r;
     }
     const cv::Size size = image.size;
-    r.error = photo::shapeRefusal(size);
-    if (!r.error.empty()) return r;
+    r.refused = photo::shapeRefusal(size);
+    if (r.refused) return r;
+    r.looked = true;
     try {
         r.reading = reader.read(image.bgr);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
         r.reading = {};
+        r.reading.refusal = photo::Refusal::readerFailed;
         r.reading.reason = std::string("the reader failed: ") + e.what();
     }
     r.reading = scaled(std::move(r.reading), static_cast<double>(size.width) / image.bgr.cols,
                        static_cast<double>(size.height) / image.bgr.rows);
     if (!r.reading.read()) {
-        r.error = r.reading.reason.empty() ? "rings unclear" : r.reading.reason;
+        r.refused = r.reading.reason.empty() ? photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"}
+                                             : photo::Refused{r.reading.refusal, r.reading.reason};
         return r;
     }
     const Result<Part> part = readBands(r.reading.best.rings);
     if (!part.ok) {
         // The reader names only parts the engine reads; should one slip
         // through, it is no reading.
-        r.error = "rings unclear";
+        r.refused = photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"};
         r.reading.best = {};
         return r;
     }
@@ -260,10 +268,22 @@ fs::path resolved(const fs::path& path) {
 }
 
 // "--annotate: the picture of 'a/x.jpg' would overwrite the input 'b/x.png'",
-// or empty: the picture's name against every input named so far.
+// or empty: the picture's name against every input named so far. Only an
+// input that is there, in the pictures' folder, can be written over; none
+// other is kept, so that an endless list of inputs takes bounded memory.
 class Inputs {
 public:
-    void add(const std::string& path) { named_.emplace(resolved(path), path); }
+    // Folders by a name in them, which no trailing slash can tell apart.
+    explicit Inputs(const std::string& dir)
+        : lexicalDir_(lexical(fs::path(dir) / "picture").parent_path()),
+          resolvedDir_(resolved(fs::path(dir) / "picture").parent_path()) {}
+    void add(const std::string& path) {
+        fs::path file = resolved(path);
+        if (lexical(path).parent_path() != lexicalDir_ && file.parent_path() != resolvedDir_) return;
+        std::error_code error;
+        if (!fs::exists(file, error)) return;
+        named_.emplace(std::move(file), path);
+    }
     std::string overwritten(const std::string& dir, const std::string& image) const {
         const auto same = named_.find(resolved(annotationPath(dir, image)));
         if (same == named_.end()) return {};
@@ -271,6 +291,12 @@ public:
     }
 
 private:
+    static fs::path lexical(const fs::path& path) {
+        std::error_code error;
+        return fs::absolute(path, error).lexically_normal();
+    }
+
+    fs::path lexicalDir_, resolvedDir_;
     std::map<fs::path, std::string> named_;
 };
 
@@ -287,15 +313,16 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         image = photo::readImageFile(path, limits, side);
         record = readOne(path, image, reader);
     } catch (const std::bad_alloc&) {
-        record = Record{path, {}, {}, {}, "out of memory"};
+        record = Record{path, {}, {}, {}, photo::Refused{photo::Refusal::outOfMemory, "out of memory"}};
     } catch (const std::exception& e) {
-        record = Record{path, {}, {}, {}, std::string("the reader failed: ") + e.what()};
+        record = Record{path, {}, {}, {},
+                        photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}};
     }
     printRecord(c.out.text(), c.format, record);
     c.out.flush();
     std::fflush(c.streams.out);
-    int status = record.error.empty() ? cli::ok : cli::refused;
-    if (request.annotate.empty() || image.bgr.empty()) return status;
+    int status = record.refused ? cli::refused : cli::ok;
+    if (request.annotate.empty() || !record.looked) return status;
 
     const fs::path output = annotationPath(request.annotate, path);
     std::string why;
@@ -314,7 +341,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         c.err.text() += "ringcode: cannot write " + output.string() + ": " + why + "\n";
         c.err.flush();
         std::fflush(c.streams.err);
-        status = cli::refused;
+        status = pictureNotWritten;
     }
     return status;
 }
@@ -338,10 +365,10 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     photo::ReadOptions options;
     options.rings = request.rings;
     photo::Reader reader(options);
-    Inputs inputs;
+    Inputs inputs(request.annotate);
     int status = cli::ok;
-    auto refuse = [&](std::string_view input, std::string reason) {
-        printRecord(c.out.text(), c.format, Record{input, {}, {}, {}, std::move(reason)});
+    auto refuse = [&](std::string_view input, photo::Refusal refusal, std::string reason) {
+        printRecord(c.out.text(), c.format, Record{input, {}, {}, {}, photo::Refused{refusal, std::move(reason)}});
         c.out.flush();
         std::fflush(c.streams.out);
         status = cli::refused;
@@ -366,11 +393,11 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     cli::LineReader lines(c.streams.in);
     while (const std::optional<cli::LineReader::Line> line = lines.next()) {
         if (line->tooLong) {
-            refuse({}, cli::tooLongText(line->number));
+            refuse({}, photo::Refusal::badLine, cli::tooLongText(line->number));
             continue;
         }
         if (line->text.find('\0') != std::string_view::npos) {
-            refuse({}, "line " + std::to_string(line->number) + " holds a NUL byte, which no path can");
+            refuse({}, photo::Refusal::badLine, "line " + std::to_string(line->number) + " holds a NUL byte, which no path can");
             continue;
         }
         const std::string path(line->text);
@@ -378,7 +405,7 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
             inputs.add(path);
             const std::string overwrites = inputs.overwritten(request.annotate, path);
             if (!overwrites.empty()) {
-                refuse(path, overwrites);
+                refuse(path, photo::Refusal::wouldOverwrite, overwrites);
                 continue;
             }
         }
@@ -398,6 +425,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringcode-photo: this program reads photos for 'ringcode photo'; run that instead\n");
         return ringcode::cli::usage;
     }
+    photo::removeAsideFilesOnSignals();
 
     const int status = ringcode::cli::run(args, {stdin, stdout, stderr}, readPhotos);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

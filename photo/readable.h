@@ -2,9 +2,12 @@
 // fuzzer that drives decoding and reading together.
 #pragma once
 
+#include "photo/refusal.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace ringcode::photo {
@@ -21,14 +24,16 @@ inline constexpr int narrowest = 40;
 inline constexpr int readerSide = 800;
 
 // Why an image of this size (the photo's own, upright) is not looked at, or
-// empty when it is.
-inline std::string shapeRefusal(cv::Size size) {
+// none when it is.
+inline std::optional<Refused> shapeRefusal(cv::Size size) {
     const std::string pixels = std::to_string(size.width) + "\u00D7" + std::to_string(size.height) + " pixels";
     if (size.width < smallestSide || size.height < smallestSide)
-        return "the image is too small (" + pixels + ", under " + std::to_string(smallestSide) + " on a side)";
+        return Refused{Refusal::imageTooSmall, "the image is too small (" + pixels + ", under " +
+                                                   std::to_string(smallestSide) + " on a side)"};
     if (std::max(size.width, size.height) > narrowest * std::min(size.width, size.height))
-        return "the image is too narrow (" + pixels + ", over " + std::to_string(narrowest) + " times as long as wide)";
-    return {};
+        return Refused{Refusal::imageTooNarrow, "the image is too narrow (" + pixels + ", over " +
+                                                    std::to_string(narrowest) + " times as long as wide)"};
+    return std::nullopt;
 }
 
 }  // namespace ringcode::photo

@@ -26,8 +26,9 @@
 namespace ringcode::photo {
 namespace {
 
-Reading refused(std::string reason) {
+Reading refused(Refusal refusal, std::string reason) {
     Reading reading;
+    reading.refusal = refusal;
     reading.reason = std::move(reason);
     return reading;
 }
@@ -40,6 +41,7 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     reading.body = {{centre.x, centre.y}, seen.body.size.width, seen.body.size.height,
                     frame.angleToPhoto(seen.body.angle)};
     if (judged.values.empty()) {
+        reading.refusal = Refusal::ringsUnclear;
         reading.reason = "rings unclear";
         return reading;
     }
@@ -61,6 +63,7 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     reading.weight = judged.weight;
     reading.agreed = judged.agreed;
     if (!judged.sure) {
+        reading.refusal = Refusal::ringsUnclear;
         reading.reason = "rings unclear";
         reading.unsure = best;  // its rings stay marked, for the annotated picture
         reading.alternatives.clear();
@@ -93,13 +96,13 @@ Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
 }
 
 Reading Reader::read(const cv::Mat& bgr) {
-    if (bgr.empty() || bgr.type() != CV_8UC3) return refused("no resistor found");
-    if (!tables_->model) return refused("the colour table cannot be read");
-    if (!tables_->segmenter) return refused("the ring segmenter cannot be read");
-    if (!tables_->bodyMap) return refused("the part finder cannot be read");
+    if (bgr.empty() || bgr.type() != CV_8UC3) return refused(Refusal::noResistor, "no resistor found");
+    if (!tables_->model) return refused(Refusal::readerBroken, "the colour table cannot be read");
+    if (!tables_->segmenter) return refused(Refusal::readerBroken, "the ring segmenter cannot be read");
+    if (!tables_->bodyMap) return refused(Refusal::readerBroken, "the part finder cannot be read");
     const Frame frame = canonicalFrame(bgr);
     const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
-    if (!seen.found) return refused("no resistor found");
+    if (!seen.found) return refused(Refusal::noResistor, "no resistor found");
     const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
     return answer(frame, seen, judge(weighing, builtinCalibration()));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/bands.h"
+#include "photo/refusal.h"
 
 #include <opencv2/core.hpp>
 
@@ -35,6 +36,7 @@ struct Reading {
     Body body;
     std::vector<Point> ringCentres;       // in reading order
     std::string reason;                   // "no resistor found", "rings unclear", ...
+    Refusal refusal = Refusal::ringsUnclear;  // the reason's code; only with a reason
     Candidate unsure;  // when the rings were unclear: the likeliest reading all the same
     // what the confidence was calibrated from: the likeliest value's weight as
     // the witnesses give it, and whether each of them alone found it likeliest

@@ -39,6 +39,11 @@ Driver::Driver() : program_(std::make_unique<Program>()) {
         return true;
     }();
     Q_UNUSED(installed);
+    // An earlier test's window, closed, asked the application to exit, and
+    // every event loop would return at once (a message box's included) until
+    // the application's own loop has run; it runs here, for no time.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     program_->start();
     settle();
 }

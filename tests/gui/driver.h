@@ -9,9 +9,15 @@
 #include "tests/support/design.h"
 #include "toolkit/colourpanel.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QObject>
 #include <QString>
 #include <QWidget>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -27,6 +33,20 @@ struct MessageSeen {
     int buttons = 0;
     bool noIcon = false;
 };
+
+// Runs the event loop until the condition holds or the time is up; whether
+// it holds. Every test that waits on the window waits through this.
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 class Driver {
 public:

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -31,7 +32,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "forms/photoreader.h"
+#include "forms/phototexts.h"
+#include "photo/refusal.h"
+#include "photoclient/photoreader.h"
+#include "photoclient/readerprogram.h"
 
 #include <signal.h>
 
@@ -79,16 +83,18 @@ QString stateOf(Driver& d) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// Answers every message box that comes up with OK, and keeps what each said.
+// Answers every message box that comes up with OK, after leaving it open
+// for a while if asked to, and keeps what each said.
 class MessageCatcher {
 public:
-    MessageCatcher() {
+    explicit MessageCatcher(std::chrono::milliseconds keepOpen = std::chrono::milliseconds(0)) {
         timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, keepOpen] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
+            if (!box || !box->isVisible() || box == answering_) return;
+            answering_ = box;
             seen << box->windowTitle() + QStringLiteral(": ") + box->text();
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            QTimer::singleShot(keepOpen, box, [box] { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
         });
         timer_.start();
     }
@@ -96,13 +102,14 @@ public:
 
 private:
     QTimer timer_;
+    QPointer<QMessageBox> answering_;
 };
 
 // The reader runs while the busy cursor shows.
 bool readingDone() { return QGuiApplication::overrideCursor() == nullptr; }
 
 void waitForReading() {
-    QTRY_VERIFY_WITH_TIMEOUT(readingDone(), 30000);
+    QVERIFY(waitUntil(readingDone, std::chrono::seconds(30)));
     Driver::settle();
 }
 
@@ -207,6 +214,10 @@ private slots:
     void nowhereToWriteTheData();
     void newPhotoReplacesTheReading();
     void closingEndsTheReading();
+    void boxOpenPastTheWatchdog();
+    void readingThatHangs();
+    void readingWaitsForAnOpenBox();
+    void everyCodeHasItsText();
 
 private:
     QTemporaryDir dir_;
@@ -223,7 +234,7 @@ void PhotoTest::initTestCase() {
 }
 
 void PhotoTest::readerInTheBuildTree() {
-    const QFileInfo found(photoReaderProgram(QStringLiteral(VELBRIN_DIR)));
+    const QFileInfo found(QString::fromStdString(photoclient::photoReaderProgram(VELBRIN_DIR)));
     QVERIFY(found.isExecutable());
     QCOMPARE(found.canonicalFilePath(), QFileInfo(QStringLiteral(PHOTO_READER)).canonicalFilePath());
 }
@@ -317,6 +328,7 @@ void PhotoTest::noReading_data() {
     QTest::newRow("damaged PNG") << "damaged.png" << "" << "Файл снимка повреждён";
     QTest::newRow("not an image") << "text.jpg" << "" << "Файл - не снимок JPEG или PNG";
     QTest::newRow("empty file") << "empty.png" << "" << "Файл снимка пуст";
+    QTest::newRow("narrow image") << "narrow.png" << "" << "Снимок слишком узкий";
     QTest::newRow("reader missing") << "drawn.png" << "/nonexistent/ringcode-photo"
                                     << "Не найдена программа чтения снимков ringcode-photo";
     QTest::newRow("reader crashes") << "drawn.png" << "crash" << "Программа чтения снимков завершилась с ошибкой";
@@ -360,6 +372,10 @@ void PhotoTest::noReading() {
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes.left(bytes.size() / 2));
+    } else if (file == "narrow.png") {
+        QImage strip(33, 30000, QImage::Format_RGB32);
+        strip.fill(QColor(200, 190, 170));
+        QVERIFY(strip.save(path));
     } else if (file == "drawn.png") {
         drawnPhoto(dir_.path(), {"yellow", "violet", "red", "gold"}, file);
     } else {
@@ -380,7 +396,7 @@ void PhotoTest::noReading() {
     MessageCatcher messages;
     QVERIFY(dropFiles(&d.main(), {path}));
     waitForReading();
-    QTRY_COMPARE(messages.seen.size(), 1);
+    QVERIFY(waitUntil([&] { return !messages.seen.isEmpty(); }));
     QCOMPARE(messages.seen, QStringList{"Снимок не прочитан: " + message});
     QCOMPARE(stateOf(d), before);
 }
@@ -394,7 +410,7 @@ void PhotoTest::readingTheWindowCannotShow_data() {
                       R"("value": {"significand": 47, "exponent": 1, )" + ohms + R"(}, "tolerance_percent": "0.25", )"
                       R"("confidence": 0.97, "alternatives": []})")
         << "Снимок не прочитан: Кольца на снимке: жёлтый фиолетовый чёрный коричневый голубой - в списке нет "
-           "погрешности 0.25%";
+           "погрешности 0,25%";
     QTest::newRow("six rings")
         << QByteArray(R"({"input": "p.jpg", "rings": ["yellow", "violet", "black", "brown", "brown", "red"], )"
                       R"("value": {"significand": 47, "exponent": 1, )" + ohms + R"(}, "tolerance_percent": "1", )"
@@ -441,7 +457,7 @@ void PhotoTest::readingTheWindowCannotShow() {
     MessageCatcher messages;
     QVERIFY(dropFiles(&d.main(), {photo}));
     waitForReading();
-    QTRY_COMPARE(messages.seen.size(), 1);
+    QVERIFY(waitUntil([&] { return !messages.seen.isEmpty(); }));
     QCOMPARE(messages.seen.front(), message);
     QCOMPARE(stateOf(d), unsure ? clicked : before);
 }
@@ -518,7 +534,7 @@ void PhotoTest::nowhereToWriteTheData() {
         QApplication::clipboard()->setImage(QImage(QStringLiteral(VELBRIN_SOURCE_DIR "/docs/photo-annotated.png")));
         d.control("N4colorrings")->setFocus();
         QTest::keyClick(d.control("N4colorrings"), Qt::Key_V, Qt::ControlModifier);
-        QTRY_COMPARE(messages.seen.size(), 1);
+        QVERIFY(waitUntil([&] { return !messages.seen.isEmpty(); }));
         QCOMPARE(messages.seen.front(), QStringLiteral("Снимок не прочитан: Снимок не записать во временный файл"));
         QVERIFY(readingDone());
         QCOMPARE(stateOf(d), before);
@@ -564,7 +580,7 @@ void PhotoTest::newPhotoReplacesTheReading() {
     someState(d);
     MessageCatcher messages;
     QVERIFY(dropFiles(&d.main(), {dir_.path() + "/slow.png"}));
-    QTRY_VERIFY(running(slowReaderProcess(dir_.path())));
+    QVERIFY(waitUntil([&] { return running(slowReaderProcess(dir_.path())); }));
     const qint64 slow = slowReaderProcess(dir_.path());
     QVERIFY(!readingDone());
     QVERIFY(dropFiles(&d.main(), {dir_.path() + "/quick.png"}));
@@ -582,13 +598,107 @@ void PhotoTest::closingEndsTheReading() {
         Driver d;
         d.main().setPhotoReaderProgram(slowReader());
         QVERIFY(dropFiles(&d.main(), {dir_.path() + "/slow.png"}));
-        QTRY_VERIFY(running(slowReaderProcess(dir_.path())));
+        QVERIFY(waitUntil([&] { return running(slowReaderProcess(dir_.path())); }));
         slow = slowReaderProcess(dir_.path());
         d.closeBox(&d.main());
         QVERIFY(readingDone());
         QVERIFY(!running(slow));
     }
     QVERIFY(!running(slow));
+}
+
+// The box that tells of no reading stays open longer than the reader may
+// take: nothing of the finished reading may act under it.
+void PhotoTest::boxOpenPastTheWatchdog() {
+    const QString photo = dir_.path() + "/grey.png";
+    QFile(photo).open(QIODevice::WriteOnly);
+    Driver d;
+    d.main().setPhotoReaderProgram(readerScript(
+        R"(echo '{"input": "grey.png", "error": "no resistor found", "code": "no-resistor"}')"));
+    d.main().photoReader().setLongestReading(std::chrono::milliseconds(200));
+    MessageCatcher messages(std::chrono::milliseconds(1000));
+    QVERIFY(dropFiles(&d.main(), {photo}));
+    QVERIFY(waitUntil([&] { return !messages.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+    QVERIFY(!waitUntil([&] { return messages.seen.size() > 1; }, std::chrono::milliseconds(400)));
+    QCOMPARE(messages.seen, QStringList{"Снимок не прочитан: На снимке не найден резистор"});
+    QVERIFY(readingDone());
+}
+
+// A reader that never answers is ended, with whatever it started, and the
+// user is told it took too long.
+void PhotoTest::readingThatHangs() {
+    const QString photo = dir_.path() + "/hangs.png";
+    QFile(photo).open(QIODevice::WriteOnly);
+    const QString childFile = dir_.path() + "/child.pid";
+    QFile::remove(childFile);
+    Driver d;
+    d.main().setPhotoReaderProgram(readerScript("sleep 60 & echo $! >'" + childFile.toUtf8() + "'; wait"));
+    d.main().photoReader().setLongestReading(std::chrono::milliseconds(500));
+    someState(d);
+    const QString before = stateOf(d);
+    MessageCatcher messages;
+    QVERIFY(dropFiles(&d.main(), {photo}));
+    QVERIFY(waitUntil([&] { return QFileInfo(childFile).size() > 0; }));
+    QFile file(childFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 child = file.readAll().trimmed().toLongLong();
+    QVERIFY(running(child));
+    QVERIFY(waitUntil([&] { return !messages.seen.isEmpty(); }));
+    QCOMPARE(messages.seen, QStringList{"Снимок не прочитан: Чтение снимка заняло слишком много времени"});
+    QVERIFY(waitUntil([&] { return !running(child); }));
+    QCOMPARE(stateOf(d), before);
+}
+
+// The entry's refusal is open when the reading comes: the rings change only
+// once it is closed, as if the photo had been given then.
+void PhotoTest::readingWaitsForAnOpenBox() {
+    QFile::remove(dir_.path() + "/slow.pid");
+    const QString photo = dir_.path() + "/later.png";
+    QFile(photo).open(QIODevice::WriteOnly);
+    QString clicked;
+    {
+        Driver d;
+        someState(d);
+        d.typeEntry(QStringLiteral("abc"));
+        clickRings(d, {"yellow", "violet", "red", "gold"});
+        clicked = stateOf(d);
+    }
+    Driver d;
+    slowReader();
+    d.main().setPhotoReaderProgram(readerScript("sleep 1; cat '" + dir_.path().toUtf8() + "/quick.json'"));
+    someState(d);
+    QVERIFY(dropFiles(&d.main(), {photo}));
+    d.typeEntry(QStringLiteral("abc"));
+    QString underTheBox;
+    QString boxText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        boxText = box->text();
+        if (waitUntil(readingDone, std::chrono::seconds(10))) waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        underTheBox = stateOf(d);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    const QString beforeTheBox = stateOf(d);
+    d.click(d.control("Calculate"));
+    QCOMPARE(boxText, qtext(ringcode::refusalText));
+    QCOMPARE(underTheBox, beforeTheBox);
+    QVERIFY(waitUntil([&] { return stateOf(d) == clicked; }));
+}
+
+// Whatever the reader or its client answers, the window says it in its own
+// words, and a code it does not know still gets a plain message.
+void PhotoTest::everyCodeHasItsText() {
+    for (const std::string_view code : ringcode::photo::refusalCodes) {
+        const QString text = photoReasonText(code);
+        QVERIFY2(text != qtext(unknownReasonText), std::string(code).c_str());
+    }
+    for (const std::string_view code : clientCodes) {
+        const QString text = photoReasonText(code);
+        QVERIFY2(text != qtext(unknownReasonText), std::string(code).c_str());
+    }
+    QCOMPARE(photoReasonText("code-of-a-newer-reader"), qtext(unknownReasonText));
+    QCOMPARE(photoReasonText(""), qtext(unknownReasonText));
 }
 
 QTEST_MAIN(PhotoTest)

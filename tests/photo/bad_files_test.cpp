@@ -63,9 +63,10 @@ std::vector<unsigned char> pngWithEndlessChunk(const char* type) {
     return png;
 }
 
-// 16-bit RGBA of the largest size allowed, every sample zero.
-std::vector<unsigned char> widest16BitPng() {
-    constexpr std::uint32_t width = 30000, height = 3333;
+// 16-bit RGBA 30000 pixels wide, every sample zero, every row filtered as
+// the costliest filter (Paeth) filters it.
+std::vector<unsigned char> wide16BitPng(std::uint32_t height) {
+    constexpr std::uint32_t width = 30000;
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> header(13, 0);
     putBigEndian(header, 0, width, 4);
@@ -73,7 +74,7 @@ std::vector<unsigned char> widest16BitPng() {
     header[8] = 16;
     header[9] = 6;  // RGBA
     appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", deflatedZeros(std::uint64_t{height} * (1 + std::uint64_t{width} * 8)));
+    appendChunk(png, "IDAT", deflatedRows(4, std::size_t{width} * 8, height));
     appendChunk(png, "IEND", {});
     return png;
 }
@@ -118,7 +119,10 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
         {"a palette chunk claiming 2 GiB", save(dir, "splt.png", pngWithEndlessChunk("sPLT")), "runs past the end"},
         {"image data inflating 300 MiB past the image", save(dir, "bomb.png", bomb), "inflates past the image"},
         {"a progressive JPEG of a thousand scans", save(dir, "scans.jpg", withScansRepeated(progressive, 1000)),
-         "more than 64 scans"},
+         "repeats what earlier scans gave"},
+        {"a progressive JPEG repeating its last refinement scan to the scan limit",
+         save(dir, "refined.jpg", withScansRepeated(progressive, 63 - scanCount(progressive), scanCount(progressive) - 1)),
+         "repeats what earlier scans gave"},
         {"a 12-bit JPEG", save(dir, "twelve.jpg", twelveBits), "not supported"},
         {"a lossless JPEG", save(dir, "lossless.jpg", lossless), "not supported"},
         {"a progressive JPEG declaring 100 megapixels", save(dir, "progressive.jpg", withJpegSize(progressive, 10000, 10000)),
@@ -126,7 +130,10 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
         {"a turned CMYK JPEG declaring 100 megapixels",
          save(dir, "cmyk.jpg", withExifOrientation(withJpegSize(jpegOf(tiny, false, true), 10000, 10000), 6)),
          "cannot read the image"},
-        {"16-bit RGBA of 30000x3333 pixels", save(dir, "wide.png", widest16BitPng()), "no resistor"},
+        {"16-bit RGBA of 30000x3333 pixels, its data 762 MiB", save(dir, "wide.png", wide16BitPng(3333)),
+         "unpacks to 762 MiB"},
+        {"16-bit RGBA with the most data allowed, Paeth-filtered", save(dir, "paeth.png", wide16BitPng(1398)),
+         "no resistor"},
         {"a photo followed by zeros past 64 MiB", withTrailingZeros(dir, good, off_t{65} << 20), "larger than 64 MiB"},
         {"an image 500 times as long as wide", save(dir, "thin.jpg", encodeJpeg(cv::Mat(40, 20000, CV_8UC3, cv::Scalar(90, 90, 90)))),
          "too narrow"},
@@ -165,6 +172,47 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
     const std::vector<std::string> records = lines(all.out);
     ASSERT_EQ(records.size(), batch.size()) << all.out;
     EXPECT_EQ(records.back().rfind(goodPath + ": " + plainReading, 0), 0U) << records.back();
+}
+
+// Markers a file may hold by the hundred thousand cost only the time to pass
+// them: the photo among them is read, and the one after it.
+TEST(PhotoBadFiles, EmptyMarkersByTheHundredThousand) {
+    const TempDir dir;
+    const std::vector<unsigned char> good = encodeJpeg(draw(plain).bgr, 90);
+    const std::string marked = save(dir, "marked.jpg", withEmptyApp1Markers(good, 200'000));
+    const std::string goodPath = save(dir, "good.jpg", good);
+    const Measured run = runPhoto({marked, goodPath});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> records = lines(run.out);
+    ASSERT_EQ(records.size(), 2U) << run.out;
+    EXPECT_EQ(records[0].rfind(marked + ": " + plainReading, 0), 0U) << records[0];
+    EXPECT_EQ(records[1].rfind(goodPath + ": " + plainReading, 0), 0U) << records[1];
+    if (memoryMeasured) {
+        EXPECT_LE(run.peakKiB, memoryLimitKiB);
+    }
+}
+
+// Names on standard input, pictures asked for: the memory taken does not
+// grow with the number of names.
+TEST(PhotoBadFiles, EndlessNamesWithPicturesInBoundedMemory) {
+    if (!memoryMeasured) GTEST_SKIP() << "the sanitizers keep memory of their own";
+    const TempDir dir;
+    // Written to a file line by line: held by the test, the names would count
+    // in the peak measured, which a spawned program starts from.
+    auto namesRun = [&](int count) {
+        const std::string names = dir.path + "/names";
+        {
+            std::ofstream out(names);
+            for (int i = 0; i < count; ++i) out << dir.path << "/missing-" << i << std::string(200, 'x') << ".jpg\n";
+        }
+        return velbrin::testing::runProgram(
+            "/bin/sh", {"-c", "exec \"$0\" photo --annotate \"$1\" - <\"$2\"", RINGCODE_EXE, dir.path + "/pictures", names});
+    };
+    const Measured few = namesRun(1'000);
+    const Measured many = namesRun(200'000);
+    EXPECT_EQ(many.status, 1) << many.err;
+    EXPECT_EQ(lines(many.out).size(), 200'000U);
+    EXPECT_LE(many.peakKiB - few.peakKiB, 16 * 1024);
 }
 
 // An allocation that fails is that image's refusal: under a memory limit

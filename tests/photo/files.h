@@ -129,10 +129,11 @@ inline std::vector<unsigned char> jpegOf(const cv::Mat& bgr, bool progressive, b
 
 // The JPEG with its first scan (its SOS segment and the entropy-coded data
 // up to the next marker) written again `extra` more times.
-inline std::vector<unsigned char> withScansRepeated(const std::vector<unsigned char>& jpeg, std::size_t extra) {
+inline std::vector<unsigned char> withScansRepeated(const std::vector<unsigned char>& jpeg, std::size_t extra,
+                                                    std::size_t scan = 0) {
     std::size_t from = 0;
-    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+    for (std::size_t i = 2, seen = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA && seen++ == scan) {
             from = i;
             break;
         }
@@ -143,6 +144,21 @@ inline std::vector<unsigned char> withScansRepeated(const std::vector<unsigned c
     std::vector<unsigned char> out(jpeg.begin(), jpeg.begin() + static_cast<long>(to));
     for (std::size_t n = 0; n < extra; ++n) out.insert(out.end(), jpeg.begin() + static_cast<long>(from), jpeg.begin() + static_cast<long>(to));
     out.insert(out.end(), jpeg.begin() + static_cast<long>(to), jpeg.end());
+    return out;
+}
+
+// The number of scans (SOS markers) in a JPEG.
+inline std::size_t scanCount(const std::vector<unsigned char>& jpeg) {
+    std::size_t count = 0;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) count += jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA;
+    return count;
+}
+
+// A JPEG with this many empty APP1 markers after its start.
+inline std::vector<unsigned char> withEmptyApp1Markers(const std::vector<unsigned char>& jpeg, std::size_t count) {
+    std::vector<unsigned char> out(jpeg.begin(), jpeg.begin() + 2);
+    for (std::size_t n = 0; n < count; ++n) out.insert(out.end(), {0xFF, 0xE1, 0x00, 0x02});
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
 }
 
@@ -176,20 +192,42 @@ inline std::vector<unsigned char> pngStart(std::uint32_t width, std::uint32_t he
     return png;
 }
 
-// Zero bytes as a raw deflate stream, flushed (a whole block, nothing
-// referred to before it) or finished.
-inline std::vector<unsigned char> rawDeflatedZeros(std::size_t size, int flush) {
+// Bytes as a raw deflate stream, flushed (a whole block, nothing referred
+// to before it) or finished.
+inline std::vector<unsigned char> rawDeflated(const std::vector<unsigned char>& bytes, int flush) {
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    const std::vector<unsigned char> zeros(size + 1, 0);
-    std::vector<unsigned char> out(deflateBound(&z, static_cast<uLong>(size)) + 64);
-    z.next_in = const_cast<Bytef*>(zeros.data());
-    z.avail_in = static_cast<uInt>(size);
+    std::vector<unsigned char> out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 64);
+    z.next_in = const_cast<Bytef*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
     deflate(&z, flush);
     out.resize(out.size() - z.avail_out);
     deflateEnd(&z);
+    return out;
+}
+
+inline std::vector<unsigned char> rawDeflatedZeros(std::size_t size, int flush) {
+    return rawDeflated(std::vector<unsigned char>(size, 0), flush);
+}
+
+// PNG image data of rows that are each a filter byte and zeros, as a zlib
+// stream: one flushed row said again, so that large images cost little.
+inline std::vector<unsigned char> deflatedRows(unsigned char filter, std::size_t rowBytes, std::size_t rows) {
+    std::vector<unsigned char> row(rowBytes + 1, 0);
+    row[0] = filter;
+    const std::vector<unsigned char> block = rawDeflated(row, Z_FULL_FLUSH);
+    std::vector<unsigned char> out = {0x78, 0xDA};
+    uLong adler = adler32(0, nullptr, 0);
+    for (std::size_t n = 0; n < rows; ++n) {
+        out.insert(out.end(), block.begin(), block.end());
+        adler = adler32(adler, row.data(), static_cast<uInt>(row.size()));
+    }
+    const std::vector<unsigned char> end = rawDeflated({}, Z_FINISH);
+    out.insert(out.end(), end.begin(), end.end());
+    out.resize(out.size() + 4);
+    putBigEndian(out, out.size() - 4, static_cast<std::uint32_t>(adler), 4);
     return out;
 }
 

@@ -422,7 +422,7 @@ TEST(PhotoCommand, UsageErrors) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(row.says, 0), 0U) << run.err;
-        EXPECT_NE(run.err.find("usage: ringcode"), std::string::npos);
+        EXPECT_NE(run.err.find("Try 'ringcode photo --help'"), std::string::npos) << run.err;
     }
     EXPECT_EQ(readImageFile(photo).reason, "");  // still the photo
 }

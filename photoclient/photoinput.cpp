@@ -1,4 +1,4 @@
-#include "forms/photoinput.h"
+#include "photoclient/photoinput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,17 +14,19 @@ namespace {
 // Larger image data is no photo of a part, and would only fill the disk.
 constexpr qsizetype largestImageData = 64 * 1024 * 1024;
 
+const QString imageTypes[] = {QStringLiteral("image/jpeg"), QStringLiteral("image/png")};
+
 std::optional<PhotoSource> imageData(const QMimeData& data) {
-    for (const QString& type : {QStringLiteral("image/jpeg"), QStringLiteral("image/png")}) {
+    for (const QString& type : imageTypes) {
         if (!data.hasFormat(type)) continue;
         QByteArray bytes = data.data(type);
         if (bytes.isEmpty() || bytes.size() > largestImageData) return std::nullopt;
-        return PhotoSource{{}, std::move(bytes), {}};
+        return PhotoSource{std::move(bytes)};
     }
     if (data.hasImage()) {
         QImage image = qvariant_cast<QImage>(data.imageData());
         if (image.isNull() || image.sizeInBytes() > largestImageData) return std::nullopt;
-        return PhotoSource{{}, {}, std::move(image)};
+        return PhotoSource{std::move(image)};
     }
     return std::nullopt;
 }
@@ -43,9 +45,16 @@ std::optional<PhotoSource> droppedPhoto(const QMimeData& data) {
         if (!file.isFile() || (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg") &&
                                suffix != QLatin1String("png")))
             return std::nullopt;
-        return PhotoSource{file.filePath(), {}, {}};
+        return PhotoSource{PhotoFile{file.filePath()}};
     }
     return imageData(data);
+}
+
+bool pastesPhoto(const QMimeData& data) {
+    if (data.hasText()) return false;
+    for (const QString& type : imageTypes)
+        if (data.hasFormat(type)) return true;
+    return data.hasImage();
 }
 
 std::optional<PhotoSource> pastedPhoto(const QMimeData& data) {
@@ -53,8 +62,7 @@ std::optional<PhotoSource> pastedPhoto(const QMimeData& data) {
     return imageData(data);
 }
 
-PhotoInput::PhotoInput(QWidget* window, std::function<void(const PhotoSource&)> given)
-    : QObject(window), window_(window), given_(std::move(given)) {
+PhotoInput::PhotoInput(QWidget* window) : QObject(window), window_(window) {
     window->setAcceptDrops(true);
     auto* paste = new QShortcut(QKeySequence::Paste, window);
     connect(paste, &QShortcut::activated, this, &PhotoInput::paste);
@@ -64,7 +72,7 @@ PhotoInput::PhotoInput(QWidget* window, std::function<void(const PhotoSource&)> 
 void PhotoInput::paste() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data) return;
-    if (const std::optional<PhotoSource> photo = pastedPhoto(*data)) given_(*photo);
+    if (const std::optional<PhotoSource> photo = pastedPhoto(*data)) emit given(*photo);
 }
 
 bool PhotoInput::eventFilter(QObject* watched, QEvent* event) {
@@ -80,7 +88,7 @@ bool PhotoInput::eventFilter(QObject* watched, QEvent* event) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         if (QKeySequence(QKeySequence::Paste).matches(pressed) != QKeySequence::ExactMatch) return false;
         const QMimeData* data = QApplication::clipboard()->mimeData();
-        if (!data || !pastedPhoto(*data)) return false;
+        if (!data || !pastesPhoto(*data)) return false;
         event->ignore();
         return true;
     }
@@ -96,6 +104,6 @@ bool PhotoInput::eventFilter(QObject* watched, QEvent* event) {
     }
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) given_(*photo);
+    if (type == QEvent::Drop) emit given(*photo);
     return true;
 }

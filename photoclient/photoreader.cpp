@@ -1,4 +1,4 @@
-#include "forms/photoreader.h"
+#include "photoclient/photoreader.h"
 
 #include <QCursor>
 #include <QDir>
@@ -8,41 +8,40 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-#ifndef VELBRIN_PHOTO_PROGRAM
-#error "VELBRIN_PHOTO_PROGRAM must name the photo reader's path from the program's folder"
-#endif
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 // One record is a few hundred bytes; more is no answer of the reader's.
 constexpr qint64 largestAnswer = 64 * 1024;
-// The reader bounds its own time per photo; this only ends a reader that hangs.
-constexpr int longestReading = 30'000;
+
+PhotoReading refusal(std::string_view code) {
+    PhotoReading reading;
+    reading.code = code;
+    return reading;
+}
 
 }  // namespace
 
-QString photoReaderProgram(const QString& programDir) {
-    const QFileInfo beside(programDir + QStringLiteral("/ringcode-photo"));
-    if (beside.isFile() && beside.isExecutable()) return beside.filePath();
-    return QDir::cleanPath(programDir + QStringLiteral("/") + QStringLiteral(VELBRIN_PHOTO_PROGRAM));
-}
-
-PhotoReader::PhotoReader(QString program, Answer answer, QObject* parent)
-    : QObject(parent), program_(std::move(program)), answer_(std::move(answer)) {}
+PhotoReader::PhotoReader(QString program, QObject* parent) : QObject(parent), program_(std::move(program)) {}
 
 PhotoReader::~PhotoReader() { cancel(); }
 
+void PhotoReader::setProgram(const QString& program) {
+    cancel();
+    program_ = program;
+}
+
 void PhotoReader::read(const PhotoSource& source) {
     cancel();
-    if (!source.path.isEmpty()) {
-        start(source.path);
+    if (const auto* file = std::get_if<PhotoFile>(&source)) {
+        start(file->path);
         return;
     }
     const QString path = temporaryFile(source);
     if (path.isEmpty()) {
-        PhotoReading failed;
-        failed.reason = photoNotWritten;
-        answer_(failed);
+        finish(refusal(photoNotWritten));
         return;
     }
     start(path);
@@ -52,9 +51,9 @@ QString PhotoReader::temporaryFile(const PhotoSource& source) {
     // QTemporaryFile makes the file for its owner alone (0600).
     temporary_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/velbrin-photo-XXXXXX"));
     if (!temporary_->open()) return {};
-    const bool written = source.bytes.isEmpty()
-                             ? source.image.save(temporary_.get(), "PNG")
-                             : temporary_->write(source.bytes) == source.bytes.size();
+    const auto* bytes = std::get_if<QByteArray>(&source);
+    const bool written = bytes ? temporary_->write(*bytes) == bytes->size()
+                               : std::get<QImage>(source).save(temporary_.get(), "PNG");
     if (!written || !temporary_->flush()) {
         temporary_.reset();
         return {};
@@ -67,6 +66,8 @@ void PhotoReader::start(const QString& path) {
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setStandardInputFile(QProcess::nullDevice());
+    // A group of its own, so that ending it ends whatever it started too.
+    process_->setChildProcessModifier([] { setpgid(0, 0); });
     connect(process_, &QProcess::readyReadStandardOutput, this, [this] {
         output_ += process_->read(largestAnswer + 1 - output_.size());
         if (output_.size() > largestAnswer) process_->kill();
@@ -74,14 +75,16 @@ void PhotoReader::start(const QString& path) {
     connect(process_, &QProcess::finished, this, &PhotoReader::onFinished);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;  // the others end in finished
-        PhotoReading missing;
-        missing.reason = QFileInfo(program_).exists() ? readerFailed : readerMissing;
-        finish(missing);
+        finish(refusal(QFileInfo(program_).exists() ? readerCrashed : readerMissing));
     });
+    timedOut_ = false;
     watchdog_ = new QTimer(this);
     watchdog_->setSingleShot(true);
-    connect(watchdog_, &QTimer::timeout, this, [this] { process_->kill(); });
-    watchdog_->start(longestReading);
+    connect(watchdog_, &QTimer::timeout, this, [this] {
+        timedOut_ = true;
+        if (process_) ::kill(-static_cast<pid_t>(process_->processId()), SIGKILL);
+    });
+    watchdog_->start(longestReading_);
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     process_->start(program_, {QStringLiteral("photo"), QStringLiteral("--format"), QStringLiteral("json"),
                                QStringLiteral("--"), path});
@@ -89,32 +92,38 @@ void PhotoReader::start(const QString& path) {
 
 void PhotoReader::onFinished() {
     output_ += process_->read(largestAnswer + 1 - output_.size());
-    PhotoReading reading;
     const qsizetype end = output_.indexOf('\n');
-    if (process_->exitStatus() != QProcess::NormalExit || end < 0 || output_.size() > largestAnswer)
-        reading.reason = readerFailed;
+    if (timedOut_)
+        finish(refusal(readerTooSlow));
+    else if (process_->exitStatus() != QProcess::NormalExit || end < 0 || output_.size() > largestAnswer)
+        finish(refusal(readerCrashed));
     else
-        reading = parsePhotoReading(std::string_view(output_.constData(), static_cast<std::size_t>(end)));
-    finish(reading);
+        finish(parsePhotoReading(std::string_view(output_.constData(), static_cast<std::size_t>(end))));
 }
 
 void PhotoReader::finish(const PhotoReading& reading) {
     cancel();
-    // Last: the answer may show a message box, and a new photo may come meanwhile.
-    answer_(reading);
+    emit answered(reading);
 }
 
 void PhotoReader::cancel() {
+    if (watchdog_) {
+        // Stopped now: deleted later, it could still fire meanwhile.
+        watchdog_->stop();
+        watchdog_->disconnect(this);
+        watchdog_->deleteLater();
+        watchdog_ = nullptr;
+    }
     if (process_) {
         QGuiApplication::restoreOverrideCursor();
         process_->disconnect(this);
+        const qint64 pid = process_->processId();
+        if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
         process_->kill();
         process_->waitForFinished(1000);
         // Deleted later: this may run inside one of its own signals.
         process_->deleteLater();
         process_ = nullptr;
-        watchdog_->deleteLater();
-        watchdog_ = nullptr;
     }
     temporary_.reset();
     output_.clear();

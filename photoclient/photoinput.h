@@ -5,13 +5,12 @@
 // field's.
 #pragma once
 
-#include "forms/photoreader.h"
+#include "photoclient/photoreader.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QMimeData;
@@ -20,6 +19,10 @@ class QMimeData;
 // data. Several files, a folder or any other file are none.
 std::optional<PhotoSource> droppedPhoto(const QMimeData& data);
 
+// Whether a paste would give a photo, judged by the formats offered alone:
+// fetching an image from the clipboard can take a while.
+bool pastesPhoto(const QMimeData& data);
+
 // The clipboard's image, when it holds one and no text.
 std::optional<PhotoSource> pastedPhoto(const QMimeData& data);
 
@@ -27,7 +30,10 @@ class PhotoInput : public QObject {
     Q_OBJECT
 
 public:
-    PhotoInput(QWidget* window, std::function<void(const PhotoSource&)> given);
+    explicit PhotoInput(QWidget* window);
+
+signals:
+    void given(const PhotoSource& photo);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,5 +42,4 @@ private:
     void paste();
 
     QPointer<QWidget> window_;
-    std::function<void(const PhotoSource&)> given_;
 };

@@ -1,4 +1,4 @@
-#include "forms/photoreading.h"
+#include "photoclient/photoreading.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -12,7 +12,7 @@ namespace {
 
 PhotoReading garbled() {
     PhotoReading reading;
-    reading.reason = readerGarbled;
+    reading.code = readerGarbled;
     return reading;
 }
 
@@ -77,10 +77,12 @@ PhotoReading parsePhotoReading(std::string_view line) {
     if (error.error != QJsonParseError::NoError || !document.isObject()) return garbled();
     const QJsonObject o = document.object();
 
-    if (const QJsonValue reason = o.value(QLatin1String("error")); !reason.isUndefined()) {
-        if (!reason.isString() || reason.toString().isEmpty()) return garbled();
+    if (const QJsonValue message = o.value(QLatin1String("error")); !message.isUndefined()) {
+        const QJsonValue code = o.value(QLatin1String("code"));
+        if (!message.isString() || !code.isString() || code.toString().isEmpty()) return garbled();
         PhotoReading reading;
-        reading.reason = reason.toString().toStdString();
+        reading.code = code.toString().toStdString();
+        reading.message = message.toString().toStdString();
         return reading;
     }
 

@@ -5,15 +5,16 @@
 // through a temporary file of the user's alone, removed once read.
 #pragma once
 
-#include "forms/photoreading.h"
+#include "photoclient/photoreading.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include <chrono>
 #include <memory>
+#include <variant>
 
 class QProcess;
 class QTemporaryFile;
@@ -21,28 +22,31 @@ class QTimer;
 
 // A photo as a drop or the clipboard brings it: a file, a file's bytes, or
 // an image.
-struct PhotoSource {
+struct PhotoFile {
     QString path;
-    QByteArray bytes;
-    QImage image;
 };
-
-// Where the reader is: beside the program (the build tree), else in the
-// library folder the installed program's folder leads to.
-QString photoReaderProgram(const QString& programDir);
+using PhotoSource = std::variant<PhotoFile, QByteArray, QImage>;
 
 class PhotoReader : public QObject {
     Q_OBJECT
 
 public:
-    using Answer = std::function<void(const PhotoReading&)>;
-    PhotoReader(QString program, Answer answer, QObject* parent = nullptr);
+    explicit PhotoReader(QString program, QObject* parent = nullptr);
     ~PhotoReader() override;
+
+    void setProgram(const QString& program);
+    // The reader bounds its own time per photo; this only ends one that hangs.
+    void setLongestReading(std::chrono::milliseconds longest) { longestReading_ = longest; }
 
     void read(const PhotoSource& source);
     // Ends the reading under way, if any, with no answer.
     void cancel();
     bool busy() const { return process_ != nullptr; }
+
+signals:
+    // Once a reading: its answer, or why there is none. Connect it queued when
+    // the answer may open a dialog: nothing of the reading is left by then.
+    void answered(const PhotoReading& reading);
 
 private:
     void start(const QString& path);
@@ -51,9 +55,10 @@ private:
     QString temporaryFile(const PhotoSource& source);
 
     QString program_;
-    Answer answer_;
+    std::chrono::milliseconds longestReading_{30'000};
     QProcess* process_ = nullptr;
     QTimer* watchdog_ = nullptr;
+    bool timedOut_ = false;
     std::unique_ptr<QTemporaryFile> temporary_;
     QByteArray output_;
 };

@@ -1,0 +1,50 @@
+// Why a photo has no reading: a stable code that programs act on (the window
+// keys its own words by it), beside a message in English for people. Plain
+// C++, so that the window knows every code without the image libraries.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ringcode::photo {
+
+enum class Refusal : std::uint8_t {
+    noResistor,      // no part found in the photo
+    ringsUnclear,    // a part, but no reading sure enough
+    imageTooSmall,   // too few pixels on a side to show rings
+    imageTooNarrow,  // a strip, not a photo
+    imageTooLarge,   // more pixels, scans or decoding memory than the limits
+    fileTooLarge,    // more bytes than the limit
+    emptyFile,
+    notAnImage,      // neither JPEG nor PNG
+    truncated,
+    corrupt,
+    unsupported,     // a kind of JPEG the decoder lacks
+    unreadableFile,  // missing, a folder, a device, no permission
+    outOfMemory,
+    readerBroken,    // a table or network of the reader's own cannot be read
+    readerFailed,    // the reader stopped on an error of its own
+    wouldOverwrite,  // --annotate would write over an input
+    badLine,         // a line of standard input that names no file
+};
+
+inline constexpr std::array<std::string_view, 17> refusalCodes = {
+    "no-resistor", "rings-unclear",  "image-too-small", "image-too-narrow", "image-too-large", "file-too-large",
+    "empty-file",  "not-an-image",   "truncated",       "corrupt",          "unsupported",     "unreadable-file",
+    "out-of-memory", "reader-broken", "reader-failed",  "would-overwrite",  "bad-line",
+};
+
+static_assert(refusalCodes.size() == static_cast<std::size_t>(Refusal::badLine) + 1);
+
+constexpr std::string_view codeOf(Refusal refusal) { return refusalCodes[static_cast<std::size_t>(refusal)]; }
+
+// A refusal with what a person is told of it.
+struct Refused {
+    Refusal refusal = Refusal::readerFailed;
+    std::string message;
+};
+
+}  // namespace ringcode::photo

@@ -1,0 +1,42 @@
+// What the photo reader answered for one photo, as plain values: the rings it
+// read and what they make, or why it read none.
+#pragma once
+
+#include "engine/bands.h"
+#include "engine/quantity.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PhotoCandidate {
+    std::vector<ringcode::Band> rings;  // first digit first
+    ringcode::Value value;
+    double confidence = 0;  // the chance that the value is right, 0 to 1
+};
+
+struct PhotoReading {
+    PhotoCandidate best;
+    std::optional<ringcode::Decimal> tolerancePercent;  // none: the part has no tolerance ring
+    std::vector<PhotoCandidate> alternatives;           // best first
+    // Why there is no reading: the reader's code (or one of the client's
+    // below), and its message in English; both empty for a reading.
+    std::string code;
+    std::string message;
+
+    bool read() const { return code.empty(); }
+};
+
+// The codes the client gives itself, beside the reader's own.
+inline constexpr std::string_view readerMissing = "reader-missing";
+inline constexpr std::string_view readerCrashed = "reader-crashed";
+inline constexpr std::string_view readerGarbled = "reader-garbled";
+inline constexpr std::string_view readerTooSlow = "reader-too-slow";
+inline constexpr std::string_view photoNotWritten = "photo-not-written";
+inline constexpr std::string_view clientCodes[] = {readerMissing, readerCrashed, readerGarbled, readerTooSlow,
+                                                   photoNotWritten};
+
+// One line of the reader's JSON output. Anything but a well-formed record is
+// no reading, with readerGarbled as its code.
+PhotoReading parsePhotoReading(std::string_view line);
