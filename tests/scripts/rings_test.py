@@ -10,7 +10,7 @@ from decimal import Decimal
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from photofit.rings import rings_for, value_of_rings, values_either_way  # noqa: E402
 
-# First ring first; the multipliers run from silver to white, and some rings are refused.
+# First ring first: multipliers from silver to white, every tolerance, and rings the engine refuses.
 PARTS = [
     "brown black white gold",
     "orange white white silver",
@@ -23,7 +23,9 @@ PARTS = [
     "gray red violet silver violet",
     "blue gray yellow green",
     "brown black red gray",
-    "brown black gold gray brown",
+    "red violet black gold blue",
+    "yellow violet orange yellow",
+    "orange orange brown silver orange",
     "black brown red gold",
     "brown gold red gold",
     "brown black red white",
