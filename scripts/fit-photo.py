@@ -174,8 +174,8 @@ def arrays(samples):
 
 
 def labelled_set(photos, kind, column, exclude, probe_path):
-    """Labelled of the bodies/ or dome/ photos whose body is found and whose value is not
-    excluded. dome/ gives the first three rings: its value is taken as a 4-ring part's. bodies/ are
+    """The bodies/ or dome/ photos whose body is found and whose value is not excluded, as
+    Labelled. dome/ gives the first three rings: its value is taken as a 4-ring part's. bodies/ are
     close crops, set on a margin first."""
     d = os.path.join(photos, kind)
     if not os.path.isfile(os.path.join(d, "labels.tsv")):
