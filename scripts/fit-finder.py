@@ -33,7 +33,7 @@ try:
 except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-finder: {e}; install python3-opencv and python3-torch")
 
-import onnx_file  # noqa: E402 (beside this script; needs torch)
+from photofit import boxes, onnx_file  # noqa: E402 (beside this script)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -57,11 +57,7 @@ def load_detect(folder):
         image = cv2.imread(os.path.join(folder, "images", name))
         if image is None:
             continue
-        label = os.path.join(folder, "labels", name.rsplit(".", 1)[0] + ".txt")
-        boxes = []
-        if os.path.exists(label):
-            with open(label) as f:
-                boxes = [[float(v) for v in line.split()[1:5]] for line in f if line.split() and line.split()[0] == "0"]
+        parts = boxes.read(os.path.join(folder, "labels", name.rsplit(".", 1)[0] + ".txt"))
         if held_out(name):
             test.append(name)
             continue
@@ -70,7 +66,7 @@ def load_detect(folder):
         image = cv2.resize(image, (max(1, round(w * s)), max(1, round(h * s))), interpolation=cv2.INTER_AREA)
         h, w = image.shape[:2]
         target = np.zeros((h, w), np.uint8)
-        for cx, cy, bw, bh in boxes:
+        for cx, cy, bw, bh in parts:
             x0, y0, x1, y1 = (round((cx - bw / 2) * w), round((cy - bh / 2) * h),
                               round((cx + bw / 2) * w), round((cy + bh / 2) * h))
             along, across = max(bw * w, bh * h), max(1.0, min(bw * w, bh * h))
@@ -203,12 +199,8 @@ def found_share(net, folder, names):
     """How often the likeliest heat region's upright box overlaps a labelled body by >= 0.5."""
     found = labelled = 0
     for name in names:
-        label = os.path.join(folder, "labels", name.rsplit(".", 1)[0] + ".txt")
-        if not os.path.exists(label):
-            continue
-        with open(label) as f:
-            boxes = [[float(v) for v in line.split()[1:5]] for line in f if line.split() and line.split()[0] == "0"]
-        if not boxes:
+        parts = boxes.read(os.path.join(folder, "labels", name.rsplit(".", 1)[0] + ".txt"))
+        if not parts:
             continue
         labelled += 1
         bgr = cv2.imread(os.path.join(folder, "images", name))
@@ -220,12 +212,7 @@ def found_share(net, folder, names):
             continue
         best = max(range(1, n), key=lambda i: big[comp == i].sum())
         x, y, bw, bh = stats[best, :4] / s
-        def iou(b):
-            bx0, by0, bx1, by1 = (b[0] - b[2] / 2) * w, (b[1] - b[3] / 2) * h, (b[0] + b[2] / 2) * w, (b[1] + b[3] / 2) * h
-            ix = max(0, min(x + bw, bx1) - max(x, bx0))
-            iy = max(0, min(y + bh, by1) - max(y, by0))
-            return ix * iy / (bw * bh + (bx1 - bx0) * (by1 - by0) - ix * iy)
-        found += max(iou(b) for b in boxes) >= 0.5
+        found += max(boxes.overlap(b, w, h, x, y, x + bw, y + bh) for b in parts) >= 0.5
     return found, labelled
 
 

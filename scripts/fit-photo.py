@@ -32,10 +32,10 @@ builds in (photo/model/colours.inc).
 import argparse
 import itertools
 import os
-import re
-import subprocess
 import sys
+import tempfile
 from collections import Counter
+from dataclasses import dataclass
 from decimal import Decimal
 
 import numpy as np
@@ -47,86 +47,41 @@ try:
 except ImportError as e:  # Debian: python3-opencv python3-sklearn
     sys.exit(f"fit-photo: {e}; install python3-opencv and python3-sklearn")
 
-COLOURS = ["black", "brown", "red", "orange", "yellow", "green", "blue", "violet", "gray", "white", "gold", "silver"]
-SPELLING = {"grey": "gray", "purple": "violet"}  # as bodies/ and dome/ write them
-# crops/ masks: 0 background, 1 black, 2 blue, 3 brown, 4 gold, 5 green, 6 grey,
-# 7 orange, 8 violet, 9 red, 10 silver, 11 white, 12 yellow
-MASK = {1: "black", 2: "blue", 3: "brown", 4: "gold", 5: "green", 6: "gray", 7: "orange", 8: "violet",
-        9: "red", 10: "silver", 11: "white", 12: "yellow"}
+from photofit import probe, tsv  # noqa: E402 (beside this script)
+from photofit.margins import set_on_margins  # noqa: E402
+from photofit.paints import BODIES, LIGHTS, PAINTS  # noqa: E402
+from photofit.probe import Patch  # noqa: E402
+from photofit.rings import COLOURS, MASK, SPELLING, crop_value, rings_for, value_of_rings  # noqa: E402
+
 CLIP = 4.0  # standardised features are held to this, so that no colour is extrapolated far
 DEGREE = 2  # products of two features: the light and the body's tint bend the colours
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def value_of_code(code):
-    """'1K8' -> 1800, '4R7' -> 4.7, '100R' -> 100, '2M2' -> 2200000, as Decimal."""
-    m = re.fullmatch(r"(\d+)([RKM])(\d*)", code.upper())
-    if not m:
-        try:
-            return Decimal(code)
-        except Exception:
-            return None
-    mult = {"R": 1, "K": 1000, "M": 1000000}[m.group(2)]
-    return Decimal(m.group(1) + "." + (m.group(3) or "0")) * mult
+@dataclass
+class Sample:
+    """A ring fitted on: its colour and its body's (Patch), the paint it is (index in COLOURS), how much
+    it counts, the value it belongs to (the held-out folds of the softening), and whether it is from a
+    whole photo of the kinds read in earnest (the softening is fitted on those)."""
+    ring: Patch
+    body: Patch
+    colour: int
+    weight: float
+    group: str
+    photo: bool = False
 
 
-def value_of_rings(colours):
-    """The value a 4- or 5-ring part of these colours has (tolerance ignored), as Decimal."""
-    digits, mult = colours[:-2], colours[-2]
-    if not 2 <= len(digits) <= 3 or any(c not in COLOURS[:10] for c in digits):
-        return None
-    if mult in ("gold", "silver"):
-        power = -1 if mult == "gold" else -2
-    elif mult in COLOURS[:10]:
-        power = COLOURS.index(mult)
-    else:
-        return None
-    return (Decimal("".join(str(COLOURS.index(c)) for c in digits)).scaleb(power)).normalize()
-
-
-def crop_value(name):
-    m = re.match(r"[45]B-([0-9RKMrkm]+)-T", name) or re.match(r"([0-9]+[RKMrkm][0-9]*)[_-]", name)
-    return value_of_code(m.group(1)) if m else None
-
-
-def rings_for(ohms, count, tolerance_pct):
-    """The colours of a part of this value, count rings."""
-    digits = count - 2
-    v = Decimal(ohms).normalize()
-    sign, ds, exp = v.as_tuple()
-    ds = list(ds)
-    while len(ds) < digits:
-        ds.append(0)
-        exp -= 1
-    if len(ds) > digits:
-        return None
-    mult = exp
-    names = [COLOURS[d] for d in ds]
-    if mult >= 0 and mult <= 9:
-        names.append(COLOURS[mult])
-    elif mult == -1:
-        names.append("gold")
-    elif mult == -2:
-        names.append("silver")
-    else:
-        return None
-    names.append({Decimal(5): "gold", Decimal(10): "silver", Decimal(1): "brown", Decimal(2): "red"}[Decimal(tolerance_pct)])
-    return names
-
-
-# Paint as it is usually seen (BGR), bodies of the usual kinds, and lights
-# from cold to warm and dim to bright: textbook rings on clean bodies, so that
-# the table also holds for colours no photo here shows under that light.
-PAINTS = {"black": (20, 20, 20), "brown": (20, 50, 110), "red": (30, 30, 200), "orange": (0, 120, 240),
-          "yellow": (0, 220, 240), "green": (40, 150, 40), "blue": (200, 80, 20), "violet": (160, 50, 140),
-          "gray": (128, 128, 128), "white": (245, 245, 245), "gold": (40, 150, 200), "silver": (190, 190, 190)}
-BODIES = [(140, 180, 215), (110, 150, 190), (90, 120, 160), (200, 160, 90), (170, 140, 60)]
-LIGHTS = [(1, 1, 1), (0.8, 0.95, 1.1), (1.1, 1.0, 0.85), (1.1, 1.0, 0.8), (0.85, 0.95, 1.15), (0.6, 0.6, 0.6),
-          (0.75, 0.85, 0.95), (1.05, 1.05, 1.05)]
+@dataclass
+class Labelled:
+    """A bodies/ or dome/ photo: what the reader finds, and the label's colours (indices) and value."""
+    seen: probe.Seen
+    labels: list
+    value: str
 
 
 def textbook_rings():
+    """Samples of the textbook paints on the usual bodies under every light."""
     out = []
     for name, paint in PAINTS.items():
         for body in BODIES:
@@ -134,7 +89,7 @@ def textbook_rings():
                 pix = np.array([[paint, body]], np.float64) * np.array(light)
                 pix = np.clip(pix, 0, 255).astype(np.uint8)
                 ring_lab, body_lab = lab(pix)[0]
-                out.append(((ring_lab, 2.0), (body_lab, 2.0), name))
+                out.append(Sample(Patch(ring_lab, 2.0), Patch(body_lab, 2.0), COLOURS.index(name), 0.3, "textbook"))
     return out
 
 
@@ -144,12 +99,12 @@ CASTS = [(1.1, 1.0, 0.8), (0.8, 0.95, 1.1)]
 
 
 def under_cast(sample, cast):
-    """A ring's features as the same ring and body would give them under another lamp."""
-    (ring, rs), (body, bs) = sample
-    pix = np.array([[ring, body]], np.float32)
+    """The sample as the same ring and body would give it under another lamp, counting less."""
+    pix = np.array([[sample.ring.lab, sample.body.lab]], np.float32)
     bgr = cv2.cvtColor(pix, cv2.COLOR_Lab2BGR) * np.array(cast, np.float32)
     out = cv2.cvtColor(np.clip(bgr, 0, 1).astype(np.float32), cv2.COLOR_BGR2Lab)[0]
-    return (out[0], rs), (out[1], bs)
+    return Sample(Patch(out[0], sample.ring.spread), Patch(out[1], sample.body.spread), sample.colour,
+                  sample.weight * 0.15, sample.group)
 
 
 def lab(bgr):
@@ -169,7 +124,7 @@ def spread_of(column_l):
 
 
 def crop_rings(image, mask):
-    """((ring Lab, spread), (body Lab, spread), colour) of each ring of one crop, measured as the reader measures."""
+    """(ring, body, colour name) of each ring of one crop, measured as the reader measures."""
     L = lab(image)
     h = L.shape[0]
     half = max(1, int(h * 0.22))
@@ -189,7 +144,7 @@ def crop_rings(image, mask):
     counts = [(dist(pts, p) < 6).sum() for p in pts]
     centre = pts[int(np.argmax(counts))]
     near = dist(pts, centre) < 8
-    body = (np.median(pts[near], axis=0), float(np.median(spread[bodycols][near])))
+    body = Patch(np.median(pts[near], axis=0), float(np.median(spread[bodycols][near])))
     out = []
     x = 0
     while x < len(col):
@@ -202,42 +157,31 @@ def crop_rings(image, mask):
         if e - x >= 3:
             trim = 1 if e - x >= 5 else 0
             core = slice(x + trim, e - trim)
-            out.append(((np.median(axis[core], axis=0), float(np.median(spread[core]))), body, MASK[int(col[x])]))
+            out.append((Patch(np.median(axis[core], axis=0), float(np.median(spread[core]))), body, MASK[int(col[x])]))
         x = e
     return out
 
 
 def features(ring, body):
-    """ring and body as (Lab, spread)."""
-    r, b = np.asarray(ring[0], np.float64), np.asarray(body[0], np.float64)
-    return np.concatenate([r, b, r - b, [np.log((ring[1] + 1.0) / (body[1] + 1.0))]])
+    r, b = np.asarray(ring.lab, np.float64), np.asarray(body.lab, np.float64)
+    return np.concatenate([r, b, r - b, [np.log((ring.spread + 1.0) / (body.spread + 1.0))]])
 
 
-def read_labels(path):
-    rows = []
-    with open(path) as f:
-        head = f.readline().rstrip("\n").split("\t")
-        for line in f:
-            rows.append(dict(zip(head, line.rstrip("\n").split("\t"))))
-    return rows
+def arrays(samples):
+    """Features, colours and weights of the samples, for the model."""
+    return (np.array([features(s.ring, s.body) for s in samples]), np.array([s.colour for s in samples]),
+            np.array([s.weight for s in samples]))
 
 
-def on_a_margin(image):
-    """A close crop of a body set on a plain margin, as a part lies on a tray, so that the reader
-    finds it as it finds a part."""
-    h, w = image.shape[:2]
-    return cv2.copyMakeBorder(image, h, h, w // 3, w // 3, cv2.BORDER_CONSTANT, value=(225, 225, 225))
-
-
-def labelled_set(photos, kind, column, exclude, probe):
-    """(row, body, rings found, label colour indices, value) of bodies/ or dome/ photos whose value is not
-    excluded. dome/ gives the first three rings: its value is taken as a 4-ring part's. bodies/ are
+def labelled_set(photos, kind, column, exclude, probe_path):
+    """The bodies/ or dome/ photos whose body is found and whose value is not excluded, as
+    Labelled. dome/ gives the first three rings: its value is taken as a 4-ring part's. bodies/ are
     close crops, set on a margin first."""
     d = os.path.join(photos, kind)
     if not os.path.isfile(os.path.join(d, "labels.tsv")):
         return []
     rows = []
-    for r in read_labels(os.path.join(d, "labels.tsv")):
+    for r in tsv.read(os.path.join(d, "labels.tsv")):
         colours = [SPELLING.get(c, c) for c in r[column].split()]
         if any(c not in COLOURS for c in colours):
             continue
@@ -246,42 +190,9 @@ def labelled_set(photos, kind, column, exclude, probe):
             continue
         rows.append((r, [COLOURS.index(c) for c in colours], str(value)))
     files = [os.path.join(d, r["file"]) for r, *_ in rows]
-    if kind == "bodies":
-        pad = os.path.join("/tmp", "fit-photo-bodies")
-        os.makedirs(pad, exist_ok=True)
-        padded = []
-        for f in files:
-            image = cv2.imread(f)
-            if image is None:
-                continue
-            out = os.path.join(pad, os.path.basename(f))
-            cv2.imwrite(out, on_a_margin(image), [cv2.IMWRITE_JPEG_QUALITY, 95])
-            padded.append(out)
-        files = padded
-    seen = probe_see(probe, files)
-    return [(r, *seen[r["file"]], labels, value) for r, labels, value in rows if r["file"] in seen]
-
-
-def probe_see(probe, files):
-    """Rings found by the reader: {name: ((body Lab, spread), [(begin, end, (Lab, spread), strength)])}."""
-    out = {}
-    if not files:
-        return out
-    tmp = "/tmp/fit-photo-see"
-    os.makedirs(tmp, exist_ok=True)
-    res = subprocess.run([probe, "see", tmp] + files, capture_output=True, text=True, check=True)
-    for line in res.stdout.splitlines():
-        parts = line.split("\t")
-        if int(parts[1]) < 0:
-            continue
-        b = [float(v) for v in parts[2].split()]
-        body = (b[:3], b[3])
-        rings = []
-        for p in parts[4:]:
-            v = [float(x) for x in p.split()]
-            rings.append((v[0], v[1], (v[2:5], v[6]), v[5]))
-        out[parts[0]] = (body, rings)
-    return out
+    with tempfile.TemporaryDirectory() as margins:
+        seen = probe.see(probe_path, set_on_margins(files, margins) if kind == "bodies" else files)
+    return [Labelled(seen[r["file"]], labels, value) for r, labels, value in rows if r["file"] in seen]
 
 
 class Model:
@@ -354,8 +265,8 @@ def main():
         sys.exit(f"fit-photo: the photos are not there ({photos}); nothing fitted")
     exclude = {Decimal(v).normalize() for v in args.exclude.split(",") if v}
 
-    X, y, w, groups, photo = [], [], [], [], []
-    raw = []  # (ring, body), colour, weight, group of every ring measured
+    samples = []
+    measured = []  # the samples of rings measured on a photo, seen again under other lamps at the end
     for part in ("train", "val"):
         d = os.path.join(photos, "crops", part)
         for name in sorted(os.listdir(os.path.join(d, "images"))):
@@ -368,39 +279,30 @@ def main():
             if image is None or mask is None or mask.shape[:2] != image.shape[:2]:
                 continue
             for ring, body, colour in crop_rings(image, mask):
-                raw.append(((ring, body), COLOURS.index(colour), 1.0, str(v)))
-                X.append(features(ring, body))
-                y.append(COLOURS.index(colour))
-                w.append(1.0)
-                groups.append(str(v))
-                photo.append(False)
-    for ring, body, colour in textbook_rings():
-        X.append(features(ring, body))
-        y.append(COLOURS.index(colour))
-        w.append(0.3)
-        groups.append("textbook")
-        photo.append(False)
-    model = Model(np.array(X), np.array(y), np.array(w))
-    print(f"fit-photo: {len(X)} rings from crops and textbook paints", file=sys.stderr)
+                measured.append(Sample(ring, body, COLOURS.index(colour), 1.0, str(v)))
+                samples.append(measured[-1])
+    samples += textbook_rings()
+    model = Model(*arrays(samples))
+    print(f"fit-photo: {len(samples)} rings from crops and textbook paints", file=sys.stderr)
 
     # whole photos: the rings the reader finds, matched to the labelled colours
     matched = Counter()
 
-    def take(kind, body, rings, order, labels, value, weight):
+    def take(kind, seen, order, labels, value, weight):
         for i, c in zip(order, labels):
-            raw.append(((rings[i][2], body), c, weight, value))
-            X.append(features(rings[i][2], body))
-            y.append(c)
-            w.append(weight)
-            groups.append(value)
-            photo.append(kind in ("rig", "closeup"))  # the softening is fitted on the kinds read in earnest
+            # the softening is fitted on the kinds read in earnest
+            measured.append(Sample(seen.rings[i].colour, seen.body, c, weight, value, kind in ("rig", "closeup")))
+            samples.append(measured[-1])
         matched[kind] += 1
 
-    def best_match(body, rings, labels):
+    def chances(seen):
+        return model.proba([features(x.colour, seen.body) for x in seen.rings])
+
+    def best_match(seen, labels):
         """The choice and direction of the rings found that fits these colours best, if any fits at all."""
-        P = model.proba([features(x[2], body) for x in rings])
+        P = chances(seen)
         best = None
-        for subset in itertools.combinations(range(len(rings)), len(labels)):
+        for subset in itertools.combinations(range(len(seen.rings)), len(labels)):
             for order in (subset, subset[::-1]):
                 s = sum(np.log(P[i, c] + 1e-9) for i, c in zip(order, labels))
                 if best is None or s > best[0]:
@@ -409,51 +311,41 @@ def main():
 
     for kind in ("rig", "closeup"):
         d = os.path.join(photos, kind)
-        rows = [r for r in read_labels(os.path.join(d, "labels.tsv"))
+        rows = [r for r in tsv.read(os.path.join(d, "labels.tsv"))
                 if Decimal(r["ohms"]).normalize() not in exclude]
-        seen = probe_see(args.probe, [os.path.join(d, r["file"]) for r in rows])
+        found = probe.see(args.probe, [os.path.join(d, r["file"]) for r in rows])
         for r in rows:
-            if r["file"] not in seen:
+            if r["file"] not in found:
                 continue
-            body, rings = seen[r["file"]]
+            seen = found[r["file"]]
             count = int(r["rings"])
             want = rings_for(r["ohms"], count, r.get("tolerance_pct", "5"))
-            if want is None or len(rings) < count or len(rings) > 8:
+            if want is None or len(seen.rings) < count or len(seen.rings) > 8:
                 continue
             labels = [COLOURS.index(c) for c in want]
-            order = best_match(body, rings, labels)
+            order = best_match(seen, labels)
             if order is not None:
-                take(kind, body, rings, order, labels, str(Decimal(r["ohms"]).normalize()), 5.0)
+                take(kind, seen, order, labels, str(Decimal(r["ohms"]).normalize()), 5.0)
 
-    for _, body, rings, labels, value in (labelled_set(photos, "bodies", "colours", exclude, args.probe)
-                                            if "bodies" in also else []):
-        if len(labels) <= len(rings) <= 8 and (order := best_match(body, rings, labels)) is not None:
-            take("bodies", body, rings, order, labels, value, 3.0)
+    for x in labelled_set(photos, "bodies", "colours", exclude, args.probe) if "bodies" in also else []:
+        if len(x.labels) <= len(x.seen.rings) <= 8 and (order := best_match(x.seen, x.labels)) is not None:
+            take("bodies", x.seen, order, x.labels, x.value, 3.0)
 
-    for _, body, rings, labels, value in (labelled_set(photos, "dome", "first_three", exclude, args.probe)
-                                            if "dome" in also else []):
-        n = len(rings)
+    for x in labelled_set(photos, "dome", "first_three", exclude, args.probe) if "dome" in also else []:
+        n = len(x.seen.rings)
         if not 4 <= n <= 5:
             continue  # a ring missed or one too many: which three are labelled is unknown
-        P = model.proba([features(x[2], body) for x in rings])
+        P = chances(x.seen)
         tolerance = P[:, COLOURS.index("gold")] + P[:, COLOURS.index("silver")]
         if max(tolerance[0], tolerance[-1]) <= 0.5 or abs(tolerance[0] - tolerance[-1]) <= 0.3:
             continue  # no end is plainly the tolerance ring: which is first is unknown
         order = (n - 1, n - 2, n - 3) if tolerance[0] > tolerance[-1] else (0, 1, 2)
-        take("dome", body, rings, order, labels, value, 2.0)
+        take("dome", x.seen, order, x.labels, x.value, 2.0)
 
-    # every measured ring again under the other lamps
-    for i in range(len(raw)):
-        for cast in CASTS:
-            ring, body = under_cast(raw[i][0], cast)
-            X.append(features(ring, body))
-            y.append(raw[i][1])
-            w.append(raw[i][2] * 0.15)
-            groups.append(raw[i][3])
-            photo.append(False)
-    X, y, w = np.array(X), np.array(y), np.array(w)
+    samples += [under_cast(m, cast) for m in measured for cast in CASTS]
+    X, y, w = arrays(samples)
     model = Model(X, y, w)
-    t = model.temperature(X, y, w, np.array(groups), np.array(photo))
+    t = model.temperature(X, y, w, np.array([s.group for s in samples]), np.array([s.photo for s in samples]))
     print(f"fit-photo: {len(X)} rings in all, whole photos matched: "
           f"{', '.join(f'{k} {n}' for k, n in matched.items())}; temperature {t:.2f}", file=sys.stderr)
 

@@ -21,11 +21,9 @@ python3-opencv; the result is the same on every run (fixed seeds, one thread).
 import argparse
 import itertools
 import os
-import subprocess
 import sys
-import tempfile
 import time
-import types
+from dataclasses import dataclass
 from decimal import Decimal
 
 import numpy as np
@@ -37,7 +35,9 @@ try:
 except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-segmenter: {e}; install python3-opencv and python3-torch")
 
-import onnx_file  # noqa: E402 (beside this script; needs torch)
+from photofit import onnx_file, probe, tsv  # noqa: E402 (beside this script)
+from photofit.paints import BODIES, LIGHTS, PAINTS  # noqa: E402
+from photofit.rings import COLOURS, MASK, crop_value, rings_for, values_either_way  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -46,21 +46,23 @@ CLASSES = 13
 IGNORE = -100  # a column the loss leaves out
 
 
-def load_fit_photo():
-    # colour names, mask codes and value helpers are the colour table script's
-    path = os.path.join(HERE, "fit-photo.py")
-    mod = types.ModuleType("fit_photo")
-    mod.__file__ = path
-    with open(path, encoding="utf-8") as source:
-        exec(compile(source.read(), path, "exec"), mod.__dict__)
-    return mod
-
-
-FIT = load_fit_photo()
 # crops/ mask code -> class: 0 body, 1 + the paint's place in the colour code
 MASK_CLASS = np.zeros(256, np.int64)
-for code, name in FIT.MASK.items():
-    MASK_CLASS[code] = 1 + FIT.COLOURS.index(name)
+for code, name in MASK.items():
+    MASK_CLASS[code] = 1 + COLOURS.index(name)
+
+
+@dataclass
+class Sample:
+    """A photo, the cut of its body (strip to photo, 2x3) and how its columns are labelled: a
+    crop's mask classes, cut as the strip is (and jittered with it), or a whole photo's labels
+    made for the reader's own cut's columns."""
+    image: object
+    to_photo: object
+    width: int
+    height: int
+    classes: object = None
+    columns: object = None
 
 
 def column_labels(mask_strip):
@@ -85,46 +87,6 @@ def runs(labels):
     return out
 
 
-def values_of(classes):
-    """The values a ring sequence reads as, either way round."""
-    vals = set()
-    for seq in (classes, classes[::-1]):
-        names = [FIT.COLOURS[c - 1] for c in seq]
-        if len(names) not in (4, 5):
-            continue
-        digits = names[:-2]
-        if any(FIT.COLOURS.index(d) > 9 for d in digits) or names[-2] in ("white",):
-            continue
-        mult = {"gold": -1, "silver": -2}.get(names[-2], FIT.COLOURS.index(names[-2]))
-        if mult > 9:
-            continue
-        significand = int("".join(str(FIT.COLOURS.index(d)) for d in digits))
-        vals.add((Decimal(significand).scaleb(mult)).normalize())
-    return vals
-
-
-def probe_strips(probe, files, colours=None):
-    """The reader's own cut of each body: {file: (strip to photo (2x3), width, height, first, last,
-    [(begin, end, colour chances)] of the rings it finds)}, the chances from the colour table given."""
-    env = dict(os.environ, **({"RINGCODE_PHOTO_MODEL": colours} if colours else {}))
-    with tempfile.TemporaryDirectory() as tmp:
-        res = subprocess.run([probe, "strip", tmp] + files, capture_output=True, text=True, check=True, env=env)
-        out = {}
-        for line in res.stdout.splitlines():
-            f = line.split("\t")
-            if f[1] == "-":
-                continue
-            m = np.array([float(v) for v in f[1].split()]).reshape(2, 3)
-            strip = cv2.imread(os.path.join(tmp, os.path.splitext(f[0])[0] + ".png"))
-            first, last = (int(v) for v in f[2].split())
-            rings = []
-            for ring in f[3:]:
-                v = ring.split()
-                rings.append((int(v[0]), int(v[1]), np.array([float(p) for p in v[2:]])))
-            out[f[0]] = (m, strip.shape[1], strip.shape[0], first, last, rings)
-        return out
-
-
 def photo_labels(rings, want, width):
     """Column labels for a whole photo from its value: the rings the reader found, matched to the
     colours the value calls for in whichever choice and direction the colour table likes best;
@@ -135,16 +97,16 @@ def photo_labels(rings, want, width):
     best = None
     for subset in itertools.combinations(range(len(rings)), count):
         for order in (subset, subset[::-1]):
-            score = sum(np.log(rings[i][2][c] + 1e-9) for i, c in zip(order, want))
+            score = sum(np.log(rings[i].chances[c] + 1e-9) for i, c in zip(order, want))
             if best is None or score > best[0]:
                 best = (score, order)
     if best[0] / count < np.log(0.02):
         return None  # the rings found do not look like these colours at all
     labels = np.zeros(width, np.int64)
-    for b, e, _ in rings:
-        labels[b:e] = IGNORE
+    for ring in rings:
+        labels[ring.begin:ring.end] = IGNORE
     for i, c in zip(best[1], want):
-        labels[rings[i][0]:rings[i][1]] = 1 + c
+        labels[rings[i].begin:rings[i].end] = 1 + c
     return labels
 
 
@@ -221,7 +183,7 @@ def drawn(rng):
     background = rng.integers(0, 256, 3)
     strip = np.empty((h, w, 3), np.float32)
     strip[:] = background
-    body = np.array(FIT.BODIES[rng.integers(len(FIT.BODIES))], np.float32) + rng.normal(0, 12, 3)
+    body = np.array(BODIES[rng.integers(len(BODIES))], np.float32) + rng.normal(0, 12, 3)
     x0, x1 = int(w * rng.uniform(0.01, 0.06)), int(w * rng.uniform(0.94, 0.99))
     cap = int(w * rng.uniform(0.1, 0.2))
     waist = rng.uniform(0.75, 0.95)
@@ -243,8 +205,8 @@ def drawn(rng):
         b, e = int(round(at - ring_w / 2)), int(round(at + ring_w / 2))
         if e > x1 - cap // 2:
             break
-        colour = int(rng.integers(len(FIT.COLOURS)))
-        paint = np.array(FIT.PAINTS[FIT.COLOURS[colour]], np.float32) + rng.normal(0, 10, 3)
+        colour = int(rng.integers(len(COLOURS)))
+        paint = np.array(PAINTS[COLOURS[colour]], np.float32) + rng.normal(0, 10, 3)
         painted[:, b:e] = paint
         labels[b:e] = 1 + colour
         at += step
@@ -257,7 +219,7 @@ def drawn(rng):
         cv2.line(streak, (x0, y), (x1, y), 0.8, max(1, int(h * 0.1)))
         streak = cv2.GaussianBlur(streak, (0, 0), h * 0.03 + 0.5) * (shape > 0)
         strip = strip * (1 - streak[..., None]) + 250 * streak[..., None]
-    light = np.array(FIT.LIGHTS[rng.integers(len(FIT.LIGHTS))], np.float32)
+    light = np.array(LIGHTS[rng.integers(len(LIGHTS))], np.float32)
     return np.clip(strip * light, 0, 255).astype(np.uint8), labels
 
 
@@ -318,7 +280,7 @@ def main():
     crops = os.path.join(args.photos, "crops")
     files = sorted(os.path.join(crops, part, "images", f) for part in ("train", "val")
                    for f in os.listdir(os.path.join(crops, part, "images")))
-    cuts = probe_strips(args.probe, files)
+    cuts = probe.strips(args.probe, files)
     samples, left_out, unfound, finder = [], 0, 0, 0
     for path in files:
         name = os.path.basename(path)
@@ -336,17 +298,17 @@ def main():
         m, w, h = rings
         found = runs(column_labels(cut(classes, m, (w, h), cv2.INTER_NEAREST)))
         if name in cuts:
-            fm, fw, fh = cuts[name][:3]
+            fm, fw, fh = cuts[name].to_photo, cuts[name].width, cuts[name].height
             by_finder = runs(column_labels(cut(classes, fm, (fw, fh), cv2.INTER_NEAREST)))
             if len(by_finder) >= len(found):
                 m, w, h, found = fm, fw, fh, by_finder
         finder += (m is not rings[0])
-        value = FIT.crop_value(name)
-        values = {value.normalize()} if value is not None else values_of([c for c, _, _ in found])
+        value = crop_value(name)
+        values = {value.normalize()} if value is not None else values_either_way([COLOURS[c - 1] for c, _, _ in found])
         if values & exclude:
             left_out += 1
             continue
-        samples.append((image, classes, m, w, h))
+        samples.append(Sample(image, m, w, h, classes=classes))
     print(f"fit-segmenter: {len(samples)} crops ({finder} cut as the reader cuts them), {left_out} left out by value, "
           f"{unfound} with too few rings", file=sys.stderr)
 
@@ -354,19 +316,19 @@ def main():
     matched = 0
     for kind in ("rig", "closeup"):
         d = os.path.join(args.photos, kind)
-        rows = [r for r in FIT.read_labels(os.path.join(d, "labels.tsv"))
+        rows = [r for r in tsv.read(os.path.join(d, "labels.tsv"))
                 if Decimal(r["ohms"]).normalize() not in exclude]
-        seen = probe_strips(args.probe, [os.path.join(d, r["file"]) for r in rows], args.colours)
+        seen = probe.strips(args.probe, [os.path.join(d, r["file"]) for r in rows], args.colours)
         for r in rows:
-            want = FIT.rings_for(r["ohms"], int(r["rings"]), r.get("tolerance_pct", "5"))
+            want = rings_for(r["ohms"], int(r["rings"]), r.get("tolerance_pct", "5"))
             if r["file"] not in seen or want is None:
                 continue
-            m, w, h, first, last, rings = seen[r["file"]]
-            labels = photo_labels(rings, [FIT.COLOURS.index(c) for c in want], w)
+            strip = seen[r["file"]]
+            labels = photo_labels(strip.rings, [COLOURS.index(c) for c in want], strip.width)
             if labels is None:
                 continue
             image = cv2.imread(os.path.join(d, r["file"]))
-            samples += [(image, (labels,), m, w, h)] * 2
+            samples += [Sample(image, strip.to_photo, strip.width, strip.height, columns=labels)] * 2
             matched += 1
     print(f"fit-segmenter: {matched} whole photos labelled through their values", file=sys.stderr)
 
@@ -377,14 +339,14 @@ def main():
             if rng.random() < 0.5:
                 x, y = x[:, :, ::-1], y[::-1]
             return np.ascontiguousarray(x), np.ascontiguousarray(y)
-        image, classes, m, w, h = sample
+        m, size = sample.to_photo, (sample.width, sample.height)
         if not plain:
-            m = jittered(m, w, h, rng, along=not isinstance(classes, tuple))
-        strip = cut(image, m, (w, h), cv2.INTER_LINEAR)
-        if isinstance(classes, tuple):  # a whole photo's labels, made for its columns
-            labels = classes[0]
+            m = jittered(m, *size, rng, along=sample.columns is None)
+        strip = cut(sample.image, m, size, cv2.INTER_LINEAR)
+        if sample.columns is not None:
+            labels = sample.columns
         else:
-            labels = column_labels(cut(classes, m, (w, h), cv2.INTER_NEAREST))
+            labels = column_labels(cut(sample.classes, m, size, cv2.INTER_NEAREST))
         if not plain:
             strip = relit(strip, rng)
         x, y = to_input(strip), to_targets(labels)
@@ -424,7 +386,7 @@ def main():
     net.eval()
     with torch.no_grad():
         right = 0
-        crops = [s for s in samples if not isinstance(s[1], tuple)]
+        crops = [s for s in samples if s.columns is None]
         for s in crops:
             x, y = example(s, plain=True)
             pred = net(torch.from_numpy(x[None]).float())[0, :, 0, :].argmax(0).numpy()

@@ -41,23 +41,9 @@ from decimal import Decimal
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-
-
-def load_fit(script="fit-photo.py", name="fit_photo"):
-    # The fitting script's name is no module name: run it as one.
-    import types
-    path = os.path.join(ROOT, "scripts", script)
-    mod = types.ModuleType(name)
-    mod.__file__ = path
-    with open(path, encoding="utf-8") as source:
-        exec(compile(source.read(), path, "exec"), mod.__dict__)
-    return mod
-
-
-def read_labels(path):
-    with open(path) as f:
-        head = f.readline().rstrip("\n").split("\t")
-        return [dict(zip(head, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
+from photofit import boxes, probe, readings, tsv  # noqa: E402 (the fitting scripts' own)
+from photofit.readings import Reading  # noqa: E402
+from photofit.rings import COLOURS, SPELLING, rings_for  # noqa: E402
 
 
 def main():
@@ -88,22 +74,16 @@ def main():
     if missing:
         print(f"Fitting needs {', '.join(missing)}: nothing measured.")
         return 1
-    fit = load_fit()
-    calibration = load_fit("fit-calibration.py", "fit_calibration")
     if args.readings:
-        with open(args.readings) as f:
-            head = f.readline().rstrip("\n").split("\t")
-            saved = [dict(zip(head, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
-        calibrated([(r["kind"], r, r["rings"].split(), r["value"], float(r["confidence"]), r["reason"], float(r["ms"]),
-                     int(r["fold"]), float(r["weight"]), r["agreed"] == "1") for r in saved], calibration, args)
+        calibrated(readings.load(args.readings), args)
         return 0
 
-    kinds = {k: read_labels(os.path.join(photos, k, "labels.tsv")) for k in ("rig", "closeup")}
+    kinds = {k: tsv.read(os.path.join(photos, k, "labels.tsv")) for k in ("rig", "closeup")}
     values = sorted({Decimal(r["ohms"]).normalize() for rows in kinds.values() for r in rows})
     random.Random(19).shuffle(values)
     fold_of = {v: i % args.folds for i, v in enumerate(values)}
 
-    results = []  # (kind, row, rings, value, confidence, reason, ms, fold, weight, agreed)
+    results = []  # a Reading of each photo
     with tempfile.TemporaryDirectory() as tmp:
         keep = args.keep or tmp
         os.makedirs(keep, exist_ok=True)
@@ -137,59 +117,52 @@ def main():
                 if not mine:
                     continue
                 files = [os.path.join(photos, kind, r["file"]) for r in mine]
-                out = subprocess.run(["taskset", "-c", "0", args.probe, "read"] + files, env=env,
-                                     capture_output=True, text=True, check=True).stdout
-                for r, line in zip(mine, out.splitlines()):
-                    f = line.split("\t")
-                    results.append((kind, r, f[1].split(), f[2], float(f[3]), f[4], float(f[6]), fold,
-                                    float(f[7]), f[8] == "1"))
+                for r, read in zip(mine, probe.read(args.probe, files, env=env, one_core=True)):
+                    results.append(Reading(kind, r, fold, read))
 
     if args.save:
-        with open(args.save, "w") as out:
-            out.write("kind\tfile\tohms\trings\tvalue\tconfidence\treason\tms\tfold\tweight\tagreed\n")
-            for kind, r, rings, value, conf, reason, ms, fold, weight, agreed in results:
-                out.write(f"{kind}\t{r['file']}\t{r['ohms']}\t{' '.join(rings)}\t{value}\t{conf:.4f}\t{reason}\t{ms:.1f}"
-                          f"\t{fold}\t{weight:.6f}\t{1 if agreed else 0}\n")
-    calibrated(results, calibration, args)
+        readings.save(args.save, results)
+    calibrated(results, args)
     for kind in kinds:
-        res = [x for x in results if x[0] == kind]
+        res = [x for x in results if x.kind == kind]
         n = len(res)
-        right = sum(1 for x in res if not x[5] and Decimal(x[3] or "0") == Decimal(x[1]["ohms"]))
-        wrong = sum(1 for x in res if not x[5] and Decimal(x[3] or "0") != Decimal(x[1]["ohms"]))
-        unsure = sum(1 for x in res if x[5])
+        right = sum(1 for x in res if x.read.sure and x.right)
+        wrong = sum(1 for x in res if x.read.sure and not x.right)
+        unsure = sum(1 for x in res if not x.read.sure)
         print(f"{kind}: {n} photos, {args.folds} folds by value: right {right} ({100 * right / n:.1f} %), "
               f"confidently wrong {wrong} ({100 * wrong / n:.1f} %), cannot tell {unsure} ({100 * unsure / n:.1f} %)")
-        guessed = [x for x in res if x[3]]
-        top = sum(1 for x in guessed if Decimal(x[3]) == Decimal(x[1]["ohms"]))
+        guessed = [x for x in res if x.read.value]
+        top = sum(1 for x in guessed if x.right)
         print(f"  the likeliest value, whatever its confidence, is right for {top} of {n}")
-        sure = [x for x in res if not x[5] and x[4] >= 0.9]
-        sure_wrong = sum(1 for x in sure if Decimal(x[3]) != Decimal(x[1]["ohms"]))
+        sure = [x for x in res if x.read.sure and x.read.confidence >= 0.9]
+        sure_wrong = sum(1 for x in sure if not x.right)
         print(f"  calibration: {len(sure)} readings at confidence >= 0.9, {sure_wrong} of them wrong")
         for lo, hi in ((0.0, 0.3), (0.3, 0.5), (0.5, 0.7), (0.7, 0.9), (0.9, 1.01)):
-            b = [x for x in guessed if lo <= x[4] < hi]
+            b = [x for x in guessed if lo <= x.read.confidence < hi]
             if b:
-                ok = sum(1 for x in b if Decimal(x[3]) == Decimal(x[1]["ohms"]))
+                ok = sum(1 for x in b if x.right)
                 print(f"    confidence {lo:.1f}-{min(hi, 1):.1f}: {len(b)} photos, {ok} right ({100 * ok / len(b):.0f} %)")
-        times = [x[6] for x in res]
+        times = [x.read.ms for x in res]
         print(f"  median time per photo {statistics.median(times):.1f} ms (one call, taskset -c 0)")
         if args.threshold is not None:
             t = args.threshold
-            r2 = sum(1 for x in guessed if x[4] >= t and Decimal(x[3]) == Decimal(x[1]["ohms"]))
-            w2 = sum(1 for x in guessed if x[4] >= t and Decimal(x[3]) != Decimal(x[1]["ohms"]))
+            r2 = sum(1 for x in guessed if x.read.confidence >= t and x.right)
+            w2 = sum(1 for x in guessed if x.read.confidence >= t and not x.right)
             print(f"  at threshold {t}: right {r2} ({100 * r2 / n:.1f} %), confidently wrong {w2} ({100 * w2 / n:.1f} %)")
-        wrongs = [x for x in res if x[3] and Decimal(x[3]) != Decimal(x[1]["ohms"])]
-        for x in wrongs:
-            label = " ".join(fit.rings_for(x[1]["ohms"], int(x[1]["rings"]), x[1].get("tolerance_pct", "5")) or [])
-            print(f"    {x[1]['file']}: {label} read {' '.join(x[2])} ({x[4]:.2f}{', ' + x[5] if x[5] else ''})")
+        for x in guessed:
+            if not x.right:
+                label = " ".join(labelled_rings(x.label) or [])
+                print(f"    {x.label['file']}: {label} read {' '.join(x.read.rings)} ({x.read.confidence:.2f}"
+                      f"{', ' + x.read.reason if x.read.reason else ''})")
 
     # ring colours: where the reading has as many rings as the label
     confusion = defaultdict(Counter)
-    for kind, r, rings, value, conf, reason, ms, *_ in results:
-        want = fit.rings_for(r["ohms"], int(r["rings"]), r.get("tolerance_pct", "5"))
-        if want and len(want) == len(rings):
-            for a, b in zip(want, rings):
+    for x in results:
+        want = labelled_rings(x.label)
+        if want and len(want) == len(x.read.rings):
+            for a, b in zip(want, x.read.rings):
                 confusion[a][b] += 1
-    names = [c for c in fit.COLOURS if c in confusion or any(c in v for v in confusion.values())]
+    names = [c for c in COLOURS if c in confusion or any(c in v for v in confusion.values())]
     print("ring colours (rows: true, columns: read; readings with the label's ring count):")
     print("        " + "".join(f"{c[:6]:>7}" for c in names))
     for a in names:
@@ -214,8 +187,8 @@ def main():
             path = os.path.join(tmp, f"empty{i}.png")
             cv2.imwrite(path, im)
             empty.append(path)
-        out = subprocess.run([args.probe, "read"] + empty, capture_output=True, text=True).stdout.splitlines()
-        made_up = [line.split("\t")[0] for line in out if not line.split("\t")[4]]
+        out = probe.read(args.probe, empty)
+        made_up = [r.file for r in out if r.sure]
         print(f"no resistor (12 drawn: plain, noise, shapes): {len(out) - len(made_up)} cannot tell, "
               f"{len(made_up)} read as a value{(': ' + ', '.join(made_up)) if made_up else ''}")
 
@@ -227,12 +200,11 @@ def main():
         subprocess.run(["taskset", "-c", "0", args.probe, "read", one], capture_output=True, check=True)
         runs.append((time.perf_counter() - t0) * 1000)
     print(f"one 1280x720 photo as a whole process: {statistics.median(runs):.0f} ms (median of 7)")
-    big = os.path.join(tempfile.gettempdir(), "measure-photo-12mp.jpg")
-    sample = cv2.imread(os.path.join(photos, "closeup", kinds["closeup"][0]["file"]))
-    cv2.imwrite(big, cv2.resize(sample, (4000, 3000), interpolation=cv2.INTER_CUBIC))
-    out = subprocess.run(["/usr/bin/time", "-f", "%M", "taskset", "-c", "0", args.probe, "read", big],
-                         capture_output=True, text=True)
-    os.unlink(big)
+    with tempfile.TemporaryDirectory() as tmp:
+        big = os.path.join(tmp, "12mp.jpg")
+        cv2.imwrite(big, cv2.resize(cv2.imread(one), (4000, 3000), interpolation=cv2.INTER_CUBIC))
+        out = subprocess.run(["/usr/bin/time", "-f", "%M", "taskset", "-c", "0", args.probe, "read", big],
+                             capture_output=True, text=True)
     print(f"peak memory reading a 4000x3000 JPEG: {int(out.stderr.strip().splitlines()[-1]) / 1024:.0f} MiB")
     finder(args.probe, photos, args.detect_held_out)
     real_backgrounds(args.probe, photos)
@@ -242,43 +214,43 @@ def main():
     return 0
 
 
-def right_of(x):
-    return bool(x[3]) and Decimal(x[3]) == Decimal(x[1]["ohms"])
+def labelled_rings(label):
+    """The colours a rig/ or closeup/ label calls for."""
+    return rings_for(label["ohms"], int(label["rings"]), label.get("tolerance_pct", "5"))
 
 
-def calibrated(results, calibration, args):
+def calibrated(results, args):
     """The calibration and threshold measured nested, and what choosing them costs."""
-    folds = sorted({x[7] for x in results})
-    guessed = [x for x in results if x[3]]
-    rows = lambda xs: [(x[0], x[8], x[9], right_of(x)) for x in xs]
+    from photofit import calibration  # needs numpy and sklearn
+    folds = sorted({x.fold for x in results})
+    guessed = [x for x in results if x.read.value]
     nested = {}  # id(reading) -> (calibrated confidence, threshold)
     for fold in folds:
-        others = rows([x for x in guessed if x[7] != fold])
-        tables = calibration.fit([(w, a, r) for _, w, a, r in others])
+        others = [x for x in guessed if x.fold != fold]
+        tables = calibration.fit(others)
         t = calibration.choose_threshold(others, tables)
         print(f"fold {fold}: threshold {t:.2f}, chosen on the other folds")
         for x in guessed:
-            if x[7] == fold:
-                nested[id(x)] = (calibration.apply(tables, x[8], x[9]), t)
-    every = rows(guessed)
-    tables = calibration.fit([(w, a, r) for _, w, a, r in every])
-    t_all = calibration.choose_threshold(every, tables)
+            if x.fold == fold:
+                nested[id(x)] = (calibration.apply(tables, x.weight, x.agreed), t)
+    tables = calibration.fit(guessed)
+    t_all = calibration.choose_threshold(guessed, tables)
     if args.write_calibration:
         calibration.write(args.write_calibration, tables, t_all)
         print(f"calibration fitted on every fold written to {args.write_calibration} (threshold {t_all:.2f})")
     print("calibrated confidence; 'nested': fitted and its threshold chosen on the other folds, "
           f"'chosen on all': fitted and chosen on every fold (threshold {t_all:.2f})")
-    for kind in sorted({x[0] for x in results}):
-        res = [x for x in results if x[0] == kind]
+    for kind in sorted({x.kind for x in results}):
+        res = [x for x in results if x.kind == kind]
         n = len(res)
         for name, conf_of in (("nested", lambda x: nested[id(x)]),
-                              ("chosen on all", lambda x: (calibration.apply(tables, x[8], x[9]), t_all))):
-            sure = [x for x in res if x[3] and conf_of(x)[0] >= conf_of(x)[1]]
-            right = sum(1 for x in sure if right_of(x))
+                              ("chosen on all", lambda x: (calibration.apply(tables, x.weight, x.agreed), t_all))):
+            sure = [x for x in res if x.read.value and conf_of(x)[0] >= conf_of(x)[1]]
+            right = sum(1 for x in sure if x.right)
             wrong = len(sure) - right
             print(f"  {kind} {name}: right {right} ({100 * right / n:.1f} %), confidently wrong {wrong} "
                   f"({100 * wrong / n:.1f} %), cannot tell {n - len(sure)} ({100 * (n - len(sure)) / n:.1f} %)")
-    pairs = [(nested[id(x)][0], right_of(x)) for x in guessed]
+    pairs = [(nested[id(x)][0], x.right) for x in guessed]
     bins = []
     for b in range(10):
         lo, hi = b / 10, (b + 1) / 10
@@ -289,7 +261,7 @@ def calibrated(results, calibration, args):
     ece = sum(n * abs(c - r) for _, _, n, c, r in bins) / len(pairs)
     raw_bins = []
     for b in range(10):
-        inside = [(x[8], right_of(x)) for x in guessed if b / 10 <= x[8] < (b + 1) / 10 or (b == 9 and x[8] == 1.0)]
+        inside = [(x.weight, x.right) for x in guessed if b / 10 <= x.weight < (b + 1) / 10 or (b == 9 and x.weight == 1.0)]
         if inside:
             raw_bins.append((len(inside), sum(c for c, _ in inside) / len(inside),
                              sum(1 for _, r in inside if r) / len(inside)))
@@ -330,12 +302,11 @@ def draw_reliability(path, bins, ece):
     cv2.imwrite(path, im)
 
 
-def finder(probe, photos, held_out=None):
+def finder(probe_path, photos, held_out=None):
     """The share of detect/'s photos (or of those held out of the finder's fitting) whose part is
     found: the body's box overlapping a labelled one by at least half (intersection over union,
     upright boxes)."""
     import cv2
-    import numpy as np
     folder = os.path.join(photos, "detect")
     labelled = []
     only = None
@@ -345,38 +316,29 @@ def finder(probe, photos, held_out=None):
     for name in sorted(os.listdir(os.path.join(folder, "labels"))):
         if only is not None and name[:-4] not in only:
             continue
-        with open(os.path.join(folder, "labels", name)) as f:
-            boxes = [[float(v) for v in line.split()[1:5]] for line in f if line.split() and line.split()[0] == "0"]
+        parts = boxes.read(os.path.join(folder, "labels", name))
         image = os.path.join(folder, "images", name[:-4] + ".jpg")
-        if boxes and os.path.exists(image):
-            labelled.append((image, boxes))
+        if parts and os.path.exists(image):
+            labelled.append((image, parts))
     if not labelled:
         print("finder: no labelled detect/ photos")
         return
-    out = subprocess.run([probe, "read"] + [i for i, _ in labelled], capture_output=True, text=True,
-                         check=True).stdout.splitlines()
     found = 0
-    for (image, boxes), line in zip(labelled, out):
-        f = line.split("\t")
-        cx, cy, length, width, angle = (float(v) for v in f[9].split())
+    for (image, parts), read in zip(labelled, probe.read(probe_path, [i for i, _ in labelled])):
+        cx, cy, length, width, angle = read.body
         if length <= 0:
             continue
         h, w = cv2.imread(image).shape[:2]
         corners = cv2.boxPoints(((cx, cy), (length, width), angle))
         x0, y0 = corners.min(axis=0)
         x1, y1 = corners.max(axis=0)
-        def iou(b):
-            bx0, by0, bx1, by1 = (b[0] - b[2] / 2) * w, (b[1] - b[3] / 2) * h, (b[0] + b[2] / 2) * w, (b[1] + b[3] / 2) * h
-            ix, iy = max(0, min(x1, bx1) - max(x0, bx0)), max(0, min(y1, by1) - max(y0, by0))
-            inter = ix * iy
-            return inter / ((x1 - x0) * (y1 - y0) + (bx1 - bx0) * (by1 - by0) - inter)
-        if max(iou(b) for b in boxes) >= 0.5:
+        if max(boxes.overlap(b, w, h, x0, y0, x1, y1) for b in parts) >= 0.5:
             found += 1
     print(f"finder: the part found (upright box overlapping a labelled one by >= 0.5) in {found} of "
           f"{len(labelled)} {'held-out ' if only is not None else ''}detect/ photos ({100 * found / len(labelled):.1f} %)")
 
 
-def real_backgrounds(probe, photos):
+def real_backgrounds(probe_path, photos):
     """Photos with no resistor, from real ones: of each detect/ photo, the largest strip of it
     beside every labelled part (each box doubled, for the leads), if at least 160 px each way.
     Desks, wood, breadboards, stray leads and other parts: none may be read as a value."""
@@ -391,14 +353,13 @@ def real_backgrounds(probe, photos):
             if image is None:
                 continue
             h, w = image.shape[:2]
-            with open(os.path.join(folder, "labels", name)) as f:
-                boxes = [[float(v) for v in line.split()[1:5]] for line in f if len(line.split()) >= 5]
-            if not boxes:
+            parts = boxes.read(os.path.join(folder, "labels", name), every_class=True)
+            if not parts:
                 continue
-            x0 = min((cx - bw) * w for cx, _, bw, _ in boxes)
-            x1 = max((cx + bw) * w for cx, _, bw, _ in boxes)
-            y0 = min((cy - bh) * h for _, cy, _, bh in boxes)
-            y1 = max((cy + bh) * h for _, cy, _, bh in boxes)
+            x0 = min((cx - bw) * w for cx, _, bw, _ in parts)
+            x1 = max((cx + bw) * w for cx, _, bw, _ in parts)
+            y0 = min((cy - bh) * h for _, cy, _, bh in parts)
+            y1 = max((cy + bh) * h for _, cy, _, bh in parts)
             strips = [(0, 0, int(max(0, x0)), h), (int(min(w, x1)), 0, w, h),
                       (0, 0, w, int(max(0, y0))), (0, int(min(h, y1)), w, h)]
             a, b, c, d = max(strips, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))
@@ -406,48 +367,38 @@ def real_backgrounds(probe, photos):
                 path = os.path.join(tmp, f"{len(cut)}.jpg")
                 cv2.imwrite(path, image[b:d, a:c])
                 cut.append(path)
-        out = subprocess.run([probe, "read"] + cut, capture_output=True, text=True, check=True).stdout.splitlines()
-    made_up = sum(1 for line in out if not line.split("\t")[4])
+        made_up = sum(1 for read in probe.read(probe_path, cut) if read.sure)
     print(f"no resistor ({len(cut)} real backgrounds cut from detect/ beside every labelled part): "
           f"{len(cut) - made_up} cannot tell, {made_up} read as a value")
 
 
-def other_sets(probe, photos):
+def other_sets(probe_path, photos):
     """bodies/ and dome/, read with the built-in tables, which were never fitted on them: how far
     the reader carries to captures unlike rig/ and closeup/. bodies/ are close crops (set on a
     margin, as the fitting sets them) with every ring labelled; dome/ has the first three."""
-    import cv2
-    fit = load_fit()
+    from photofit.margins import set_on_margins  # needs OpenCV
     for kind, column in (("bodies", "colours"), ("dome", "first_three")):
         folder = os.path.join(photos, kind)
         if not os.path.isfile(os.path.join(folder, "labels.tsv")):
             continue
-        rows = read_labels(os.path.join(folder, "labels.tsv"))
+        rows = tsv.read(os.path.join(folder, "labels.tsv"))
+        files = [os.path.join(folder, r["file"]) for r in rows]
         with tempfile.TemporaryDirectory() as tmp:
-            files = []
-            for r in rows:
-                path = os.path.join(folder, r["file"])
-                if kind == "bodies":
-                    image = cv2.imread(path)
-                    path = os.path.join(tmp, r["file"])
-                    cv2.imwrite(path, fit.on_a_margin(image), [cv2.IMWRITE_JPEG_QUALITY, 95])
-                files.append(path)
-            out = subprocess.run([probe, "read"] + files, capture_output=True, text=True, check=True).stdout.splitlines()
-        likeliest = read = wrong = 0
-        for r, line in zip(rows, out):
-            f = line.split("\t")
-            want = [fit.SPELLING.get(c, c) for c in r[column].split()]
-            rings = f[1].split()
+            read = {r.file: r for r in probe.read(probe_path, set_on_margins(files, tmp) if kind == "bodies" else files)}
+        likeliest = sure = wrong = 0
+        for r in rows:
+            want = [SPELLING.get(c, c) for c in r[column].split()]
+            rings = read[r["file"]].rings if r["file"] in read else []
             right = rings[:len(want)] == want and (kind == "dome" or len(rings) == len(want))
             likeliest += right
-            read += right and not f[4]
-            wrong += not right and not f[4]
+            sure += right and read[r["file"]].sure
+            wrong += not right and r["file"] in read and read[r["file"]].sure
         what = "every ring" if kind == "bodies" else "the first three rings"
         print(f"{kind}/ (built-in tables, never fitted on it): {what} right in the likeliest reading for "
-              f"{likeliest} of {len(rows)}; read right {read}, confidently wrong {wrong}")
+              f"{likeliest} of {len(rows)}; read right {sure}, confidently wrong {wrong}")
 
 
-def consistency(probe, photos, kinds):
+def consistency(probe_path, photos, kinds):
     """Every development photo turned, mirrored, lit and spoiled, read with the built-in tables."""
     import cv2
     import numpy as np
@@ -460,9 +411,7 @@ def consistency(probe, photos, kinds):
               "half": lambda im: cv2.resize(im, None, fx=0.5, fy=0.5, interpolation=cv2.INTER_AREA),
               "jpeg40": None}
     def read(paths):
-        out = subprocess.run(["taskset", "-c", "0", probe, "read"] + paths, capture_output=True, text=True,
-                             check=True).stdout.splitlines()
-        return [(f[2], float(f[3]), not f[4]) for f in (line.split("\t") for line in out)]
+        return [(r.value, r.confidence, r.sure) for r in probe.read(probe_path, paths, one_core=True)]
     print("consistency: every development photo read with the built-in tables (fitted on them: only the change counts)")
     with tempfile.TemporaryDirectory() as tmp:
         for kind, rows in kinds.items():
