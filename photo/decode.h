@@ -3,6 +3,7 @@
 // a pixel, since a few hundred bytes can declare gigabytes.
 #pragma once
 
+#include "photo/limits.h"
 #include "photo/refusal.h"
 
 #include <opencv2/core.hpp>
@@ -15,8 +16,8 @@
 namespace ringcode::photo {
 
 struct ImageLimits {
-    std::uint64_t maxPixels = 100'000'000;
-    std::uint32_t maxSide = 30'000;
+    std::uint64_t maxPixels = largestPixelCount;
+    std::uint32_t maxSide = largestSide;
     // More than a photo's file needs; the whole file is held while it is read.
     std::uint64_t maxFileBytes = std::uint64_t{64} << 20;
     // A progressive JPEG keeps every coefficient while its scans arrive: about

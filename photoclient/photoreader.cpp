@@ -1,5 +1,8 @@
 #include "photoclient/photoreader.h"
 
+#include "photo/limits.h"
+#include "photo/refusal.h"
+
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +40,14 @@ void PhotoReader::read(const PhotoSource& source) {
     cancel();
     if (const auto* file = std::get_if<PhotoFile>(&source)) {
         start(file->path);
+        return;
+    }
+    if (const auto* image = std::get_if<QImage>(&source);
+        image && (static_cast<std::uint64_t>(image->width()) > ringcode::photo::largestSide ||
+                  static_cast<std::uint64_t>(image->height()) > ringcode::photo::largestSide ||
+                  static_cast<std::uint64_t>(image->width()) * static_cast<std::uint64_t>(image->height()) >
+                      ringcode::photo::largestPixelCount)) {
+        finish(refusal(ringcode::photo::codeOf(ringcode::photo::Refusal::imageTooLarge)));
         return;
     }
     const QString path = temporaryFile(source);

@@ -218,6 +218,7 @@ private slots:
     void readingThatHangs();
     void readingWaitsForAnOpenBox();
     void everyCodeHasItsText();
+    void pastedImageTooLarge();
 
 private:
     QTemporaryDir dir_;
@@ -699,6 +700,27 @@ void PhotoTest::everyCodeHasItsText() {
     }
     QCOMPARE(photoReasonText("code-of-a-newer-reader"), qtext(unknownReasonText));
     QCOMPARE(photoReasonText(""), qtext(unknownReasonText));
+}
+
+// An image larger than the reader takes is refused as such, not written out:
+// one over a million pixels long cannot even be written as a PNG.
+void PhotoTest::pastedImageTooLarge() {
+    for (const QSize size : {QSize(2'000'000, 1), QSize(1, 30'001)}) {
+        Driver d;
+        d.main().setPhotoReaderProgram(QStringLiteral(PHOTO_READER));
+        someState(d);
+        const QString before = stateOf(d);
+        MessageCatcher messages;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QApplication::clipboard()->setImage(image);
+        d.control("N4colorrings")->setFocus();
+        QTest::keyClick(d.control("N4colorrings"), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(waitUntil([&] { return !messages.seen.isEmpty(); }));
+        QCOMPARE(messages.seen, QStringList{"Снимок не прочитан: Снимок слишком велик"});
+        QCOMPARE(stateOf(d), before);
+        QCOMPARE(QDir::temp().entryList(QDir::Files), QStringList());
+    }
 }
 
 QTEST_MAIN(PhotoTest)
