@@ -1,10 +1,11 @@
 // The ringcode command line: the usage, and which command runs. Each command
 // is a unit of its own (commands.h); what they share is in context.h.
 #include "cli/command.h"
-
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,15 @@ Outcome run(std::span<const std::string_view> args, std::string_view input) {
     std::free(outBuffer);
     std::free(errBuffer);
     return outcome;
+}
+
+int exitStatus(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "ringcode: cannot write the output: %s\n", std::strerror(error));
+        return refused;
+    }
+    return status;
 }
 
 }  // namespace ringcode::cli

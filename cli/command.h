@@ -36,4 +36,8 @@ struct Outcome {
 // The same with standard input given and the output kept in memory.
 Outcome run(std::span<const std::string_view> args, std::string_view input = {});
 
+// A program's exit status once its standard output is flushed: a full disk
+// or a closed pipe must not pass for success.
+int exitStatus(int status);
+
 }  // namespace ringcode::cli

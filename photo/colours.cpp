@@ -1,10 +1,10 @@
 #include "photo/colours.h"
 
+#include "photo/decode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace ringcode::photo {
@@ -54,11 +54,11 @@ std::vector<double> numbers(std::string_view line) {
         std::size_t end = at;
         while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
         if (end > at) {
-            // from_chars for doubles is in GCC 11 and later
-            const std::string word(line.substr(at, end - at));
-            char* stop = nullptr;
-            const double v = std::strtod(word.c_str(), &stop);
-            if (stop != word.c_str() + word.size() || !std::isfinite(v)) return {};
+            // from_chars, not strtod: the same numbers in every locale
+            const std::string_view word = line.substr(at, end - at);
+            double v = 0;
+            const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), v);
+            if (error != std::errc() || stop != word.data() + word.size() || !std::isfinite(v)) return {};
             out.push_back(v);
         }
         at = end;
@@ -112,11 +112,9 @@ std::optional<ColourModel> parseColourModel(std::string_view text) {
 }
 
 std::optional<ColourModel> colourModelFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) return std::nullopt;
-    return parseColourModel(text.str());
+    const FileBytes file = readFile(path);
+    if (!file.reason.empty()) return std::nullopt;
+    return parseColourModel(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
 }
 
 const ColourModel& builtinColourModel() {

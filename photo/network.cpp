@@ -1,8 +1,6 @@
 #include "photo/network.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include "photo/decode.h"
 
 namespace ringcode::photo {
 
@@ -18,15 +16,9 @@ std::optional<cv::dnn::Net> onnxNetwork(const char* bytes, std::size_t size) {
 }
 
 std::optional<cv::dnn::Net> onnxNetworkFile(const std::string& path) {
-    std::vector<char> bytes;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) return std::nullopt;
-    } catch (const std::ios_base::failure&) {  // a folder, say
-        return std::nullopt;
-    }
-    return onnxNetwork(bytes.data(), bytes.size());
+    const FileBytes file = readFile(path);
+    if (!file.reason.empty()) return std::nullopt;
+    return onnxNetwork(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
 }
 
 }  // namespace ringcode::photo

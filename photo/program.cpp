@@ -427,11 +427,5 @@ int main(int argc, char** argv) {
     }
     photo::removeAsideFilesOnSignals();
 
-    const int status = ringcode::cli::run(args, {stdin, stdout, stderr}, readPhotos);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno;
-        std::fprintf(stderr, "ringcode: cannot write the output: %s\n", std::strerror(error));
-        return ringcode::cli::refused;
-    }
-    return status;
+    return ringcode::cli::exitStatus(ringcode::cli::run(args, {stdin, stdout, stderr}, readPhotos));
 }
