@@ -39,12 +39,15 @@ namespace fs = std::filesystem;
 constexpr int pictureNotWritten = 3;
 
 struct Record {
-    std::string_view input;
-    photo::Reading reading;
-    Part part;
-    std::vector<Part> alternatives;  // beside reading.alternatives
-    std::optional<photo::Refused> refused;  // none for a reading
+    std::string_view input = {};
+    photo::Reading reading = {};
+    Part part = {};
+    std::vector<Part> alternatives = {};  // beside reading.alternatives
+    std::optional<photo::Refused> refused = {};  // none for a reading
     bool looked = false;  // the reader looked at the pixels: there is something to draw
+    // Cannot tell, but a part was found: the likeliest reading all the same,
+    // for a person or a program to judge (reading.unsure its rings).
+    std::optional<Part> likeliest = {};
 };
 
 void appendConfidence(std::string& out, double confidence) {
@@ -70,6 +73,12 @@ void jsonPoint(cli::JsonLine& line, const photo::Point& p) {
     line.beginArray().number(p.x, 1).number(p.y, 1).endArray();
 }
 
+void jsonBody(cli::JsonLine& line, const photo::Body& body) {
+    line.key("body").beginObject().key("centre");
+    jsonPoint(line, body.centre);
+    line.key("length").number(body.length, 1).key("width").number(body.width, 1).key("angle").number(body.angle, 1).endObject();
+}
+
 // A name or a reason as one field of one line: a line break (a name may
 // hold one; OpenCV's messages do) would split the record, a tab the TSV
 // fields.
@@ -85,6 +94,15 @@ void printRecord(std::string& out, Format format, const Record& r) {
         if (r.refused) {
             out += ": cannot tell: ";
             appendOneLine(out, r.refused->message, false);
+            if (r.likeliest) {
+                out += " (likeliest ";
+                appendRings(out, r.reading.unsure.rings);
+                out += " = ";
+                cli::appendPartText(out, *r.likeliest);
+                out += ", confidence ";
+                appendConfidence(out, r.reading.unsure.confidence);
+                out += ')';
+            }
         } else {
             out += ": ";
             appendRings(out, best.rings);
@@ -118,6 +136,16 @@ void printRecord(std::string& out, Format format, const Record& r) {
         line.field("input", r.input);
         if (r.refused) {
             line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->refusal));
+            if (r.likeliest) {
+                line.key("likeliest").beginObject();
+                jsonRings(line, r.reading.unsure.rings);
+                line.field("value", r.likeliest->value)
+                    .field("tolerance_percent", r.likeliest->tolerancePercent)
+                    .key("confidence")
+                    .number(std::clamp(r.reading.unsure.confidence, 0.0, 1.0), 2)
+                    .endObject();
+                jsonBody(line, r.reading.body);
+            }
             return;
         }
         jsonRings(line, best.rings);
@@ -125,18 +153,8 @@ void printRecord(std::string& out, Format format, const Record& r) {
             .field("tolerance_percent", r.part.tolerancePercent)
             .key("confidence")
             .number(std::clamp(best.confidence, 0.0, 1.0), 2);
-        const photo::Body& body = r.reading.body;
-        line.key("body").beginObject().key("centre");
-        jsonPoint(line, body.centre);
-        line.key("length")
-            .number(body.length, 1)
-            .key("width")
-            .number(body.width, 1)
-            .key("angle")
-            .number(body.angle, 1)
-            .endObject()
-            .key("ring_centres")
-            .beginArray();
+        jsonBody(line, r.reading.body);
+        line.key("ring_centres").beginArray();
         for (const photo::Point& p : r.reading.ringCentres) jsonPoint(line, p);
         line.endArray().key("alternatives").beginArray();
         for (std::size_t i = 0; i < r.alternatives.size(); ++i) {
@@ -207,7 +225,7 @@ photo::Reading scaled(photo::Reading reading, double sx, double sy) {
 }
 
 Record readOne(std::string_view input, const photo::Image& image, photo::Reader& reader) {
-    Record r{input, {}, {}, {}, {}};
+    Record r{.input = input};
     if (!image.reason.empty()) {
         r.refused = photo::Refused{image.refusal, image.reason};
         return r;
@@ -230,6 +248,8 @@ Record readOne(std::string_view input, const photo::Image& image, photo::Reader&
     if (!r.reading.read()) {
         r.refused = r.reading.reason.empty() ? photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"}
                                              : photo::Refused{r.reading.refusal, r.reading.reason};
+        if (!r.reading.unsure.rings.empty())
+            if (const Result<Part> likeliest = readBands(r.reading.unsure.rings); likeliest.ok) r.likeliest = *likeliest.ok;
         return r;
     }
     const Result<Part> part = readBands(r.reading.best.rings);
@@ -307,16 +327,16 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     // Decoded once, at the size the picture needs when one is drawn: a
     // second decoding would double the time a large file takes.
     const int side = request.annotate.empty() ? photo::readerSide : photo::annotatedSide;
-    Record record{path, {}, {}, {}, {}};
+    Record record{.input = path};
     photo::Image image;
     try {
         image = photo::readImageFile(path, limits, side);
         record = readOne(path, image, reader);
     } catch (const std::bad_alloc&) {
-        record = Record{path, {}, {}, {}, photo::Refused{photo::Refusal::outOfMemory, "out of memory"}};
+        record = Record{.input = path, .refused = photo::Refused{photo::Refusal::outOfMemory, "out of memory"}};
     } catch (const std::exception& e) {
-        record = Record{path, {}, {}, {},
-                        photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}};
+        record = Record{.input = path,
+                        .refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}};
     }
     printRecord(c.out.text(), c.format, record);
     c.out.flush();
@@ -368,7 +388,7 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     Inputs inputs(request.annotate);
     int status = cli::ok;
     auto refuse = [&](std::string_view input, photo::Refusal refusal, std::string reason) {
-        printRecord(c.out.text(), c.format, Record{input, {}, {}, {}, photo::Refused{refusal, std::move(reason)}});
+        printRecord(c.out.text(), c.format, Record{.input = input, .refused = photo::Refused{refusal, std::move(reason)}});
         c.out.flush();
         std::fflush(c.streams.out);
         status = cli::refused;

@@ -32,7 +32,7 @@ measure() {  # label, then the command's arguments
 }
 
 echo "file                               peak memory   CPU  answer"
-for file in baseline.jpg progressive.jpg cmyk.jpg rotated.jpg png8.png png16.png interlaced.png bomb.png scans.jpg trailing.jpg; do
+for file in baseline.jpg progressive.jpg cmyk.jpg rotated.jpg png8.png png16.png interlaced.png bomb.png scans.jpg trailing.jpg app1.jpg; do
     size=$(stat -c %s "$work/$file")
     measure "$file ($((size / 1048576)) MiB)" "$work/$file"
     measure "  --annotate" --annotate "$work/pictures" "$work/$file"

@@ -63,22 +63,6 @@ std::vector<unsigned char> pngWithEndlessChunk(const char* type) {
     return png;
 }
 
-// 16-bit RGBA 30000 pixels wide, every sample zero, every row filtered as
-// the costliest filter (Paeth) filters it.
-std::vector<unsigned char> wide16BitPng(std::uint32_t height) {
-    constexpr std::uint32_t width = 30000;
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header(13, 0);
-    putBigEndian(header, 0, width, 4);
-    putBigEndian(header, 4, height, 4);
-    header[8] = 16;
-    header[9] = 6;  // RGBA
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", deflatedRows(4, std::size_t{width} * 8, height));
-    appendChunk(png, "IEND", {});
-    return png;
-}
-
 // A good photo and the size its file is made to have, the rest zeros.
 std::string withTrailingZeros(const TempDir& dir, const std::vector<unsigned char>& photo, off_t size) {
     const std::string path = save(dir, "padded.jpg", photo);
@@ -130,9 +114,9 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
         {"a turned CMYK JPEG declaring 100 megapixels",
          save(dir, "cmyk.jpg", withExifOrientation(withJpegSize(jpegOf(tiny, false, true), 10000, 10000), 6)),
          "cannot read the image"},
-        {"16-bit RGBA of 30000x3333 pixels, its data 762 MiB", save(dir, "wide.png", wide16BitPng(3333)),
+        {"16-bit RGBA of 30000x3333 pixels, its data 762 MiB", save(dir, "wide.png", filteredRgbaPng(30000, 3333, 16, 4)),
          "unpacks to 762 MiB"},
-        {"16-bit RGBA with the most data allowed, Paeth-filtered", save(dir, "paeth.png", wide16BitPng(1398)),
+        {"16-bit RGBA with the most data allowed, Paeth-filtered", save(dir, "paeth.png", filteredRgbaPng(30000, 1398, 16, 4)),
          "no resistor"},
         {"a photo followed by zeros past 64 MiB", withTrailingZeros(dir, good, off_t{65} << 20), "larger than 64 MiB"},
         {"an image 500 times as long as wide", save(dir, "thin.jpg", encodeJpeg(cv::Mat(40, 20000, CV_8UC3, cv::Scalar(90, 90, 90)))),

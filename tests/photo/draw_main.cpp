@@ -44,7 +44,8 @@ int seeds(const std::string& dir) {
 
     // Small ones of the files made to hurt the reader: a chunk claiming
     // 2 GiB, image data inflating past the image, a hundred scans, 100
-    // megapixels declared, kinds of JPEG not read, CMYK turned, a strip.
+    // megapixels declared, kinds of JPEG not read, CMYK turned, a strip,
+    // empty markers by the hundred, a refinement scan repeated, Paeth rows.
     std::vector<unsigned char> endless = testing::pngStart(64, 48);
     testing::appendChunk(endless, "tEXt", {'k', 0, 'v'}, 0x7FFFFFFF);
     std::vector<unsigned char> bomb = testing::pngStart(64, 48);
@@ -59,7 +60,11 @@ int seeds(const std::string& dir) {
          write(dir + "/declared-huge.jpg", testing::withJpegSize(progressive, 10000, 10000)) &&
          write(dir + "/twelve-bits.jpg", twelveBits) && write(dir + "/lossless.jpg", lossless) &&
          write(dir + "/cmyk-turned.jpg", testing::withExifOrientation(testing::jpegOf(small, false, true), 7)) &&
-         write(dir + "/strip.jpg", encodeJpeg(cv::Mat(40, 4000, CV_8UC3, cv::Scalar(60, 90, 120)), 50));
+         write(dir + "/strip.jpg", encodeJpeg(cv::Mat(40, 4000, CV_8UC3, cv::Scalar(60, 90, 120)), 50)) &&
+         write(dir + "/app1-markers.jpg", testing::withEmptyApp1Markers(encodeJpeg(small, 80), 500)) &&
+         write(dir + "/refinement-repeated.jpg",
+               testing::withScansRepeated(progressive, 20, testing::scanCount(progressive) - 1)) &&
+         write(dir + "/paeth16.png", testing::filteredRgbaPng(40, 40, 16, 4));
     return ok ? 0 : 1;
 }
 
@@ -109,9 +114,10 @@ int worst(const std::string& dir) {
               write(dir + "/cmyk.jpg", testing::withExifOrientation(testing::jpegOf(smooth, false, true), 8)) &&
               write(dir + "/progressive.jpg", progressive) &&
               write(dir + "/scans.jpg", testing::withScansRepeated(testing::jpegOf(cv::Mat(6400, 6400, CV_8UC3, cv::Scalar(90, 120, 150)), true), 300)) &&
-              write(dir + "/png8.png", zeroPng(10000, 10000, 8, false)) &&
-              write(dir + "/png16.png", zeroPng(30000, 3333, 16, false)) &&
-              write(dir + "/interlaced.png", zeroPng(10000, 10000, 16, true)) &&
+              write(dir + "/png8.png", testing::filteredRgbaPng(10000, 8388, 8, 4)) &&
+              write(dir + "/png16.png", testing::filteredRgbaPng(30000, 1398, 16, 4)) &&
+              write(dir + "/interlaced.png", zeroPng(10000, 4194, 16, true)) &&
+              write(dir + "/app1.jpg", testing::withEmptyApp1Markers(good, 16'000'000)) &&
               write(dir + "/bomb.png", bomb) && write(dir + "/trailing.jpg", padded) &&
               write(dir + "/photo.jpg", good);
     return ok ? 0 : 1;

@@ -248,6 +248,22 @@ inline std::vector<unsigned char> deflatedZeros(std::uint64_t size) {
     return out;
 }
 
+// RGBA of 8 or 16 bits, every sample zero and every row given this filter
+// (4, Paeth, costs most to undo): the most work a few bytes give.
+inline std::vector<unsigned char> filteredRgbaPng(std::uint32_t width, std::uint32_t height, int bits,
+                                                  unsigned char filter) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header(13, 0);
+    putBigEndian(header, 0, width, 4);
+    putBigEndian(header, 4, height, 4);
+    header[8] = static_cast<unsigned char>(bits);
+    header[9] = 6;  // RGBA
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", deflatedRows(filter, std::size_t{width} * 4 * static_cast<unsigned>(bits) / 8, height));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
 // A PNG written by libpng from rows of samples as the colour type lays them
 // out, 8 or 16 bits each (16 bits big-endian), with an optional palette and
 // transparency; empty when libpng refuses it.

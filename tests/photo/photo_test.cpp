@@ -240,6 +240,34 @@ TEST(PhotoCommand, NoResistorNoValue) {
     for (std::size_t i = 0; i < paths.size(); ++i) expectCannotTell(records[i], paths[i], "");
 }
 
+// A part found but not read surely: its likeliest reading all the same, with
+// the chance that it is right, for a person or a program to judge.
+TEST(PhotoCommand, CannotTellKeepsTheLikeliestReading) {
+    const TempDir dir;
+    // Small and turned: the rings are seen, though not surely enough.
+    const Scene small{{Band::brown, Band::black, Band::red, Band::gold}, 30, {64, 48}, 40};
+    const std::string photo = save(dir, "small.jpg", encodeJpeg(draw(small).bgr, 80));
+    const Outcome text = runPhoto({photo});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out.rfind(photo + ": cannot tell: rings unclear (likeliest brown black red gold = 1 Ком ±5 %, confidence 0.", 0), 0U)
+        << text.out;
+    const Outcome json = runPhoto({"--format", "json", photo});
+    rapidjson::Document d;
+    ASSERT_FALSE(d.Parse(json.out.c_str()).HasParseError()) << json.out;
+    EXPECT_STREQ(d["code"].GetString(), "rings-unclear");
+    ASSERT_TRUE(d.HasMember("likeliest")) << json.out;
+    const auto& likeliest = d["likeliest"];
+    std::vector<std::string> rings;
+    for (const auto& ring : likeliest["rings"].GetArray()) rings.emplace_back(ring.GetString());
+    EXPECT_EQ(rings, (std::vector<std::string>{"brown", "black", "red", "gold"}));
+    EXPECT_EQ(likeliest["value"]["significand"].GetInt64(), 1);
+    EXPECT_EQ(likeliest["value"]["exponent"].GetInt(), 3);
+    EXPECT_STREQ(likeliest["tolerance_percent"].GetString(), "5");
+    EXPECT_LT(likeliest["confidence"].GetDouble(), 0.9);
+    EXPECT_GT(d["body"]["length"].GetDouble(), 0);
+    EXPECT_FALSE(d.HasMember("rings"));
+}
+
 // Every bad file gets its own record and the run goes on to the good photo.
 TEST(PhotoCommand, BadFilesRefusedOneByOne) {
     const TempDir dir;
@@ -250,20 +278,21 @@ TEST(PhotoCommand, BadFilesRefusedOneByOne) {
     struct Row {
         std::string path;
         const char* reason;
+        const char* code;
     };
     const std::vector<Row> rows = {
-        {dir.path + "/missing.jpg", "no such file"},
-        {folder, "folder"},
-        {save(dir, "empty.png", std::vector<unsigned char>{}), "empty"},
+        {dir.path + "/missing.jpg", "no such file", "unreadable-file"},
+        {folder, "folder", "unreadable-file"},
+        {save(dir, "empty.png", std::vector<unsigned char>{}), "empty", "empty-file"},
         {save(dir, "words.jpg", std::vector<unsigned char>{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}),
-         "not a JPEG or PNG"},
+         "not a JPEG or PNG", "not-an-image"},
         {save(dir, "cut.jpg", std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 3))),
-         "truncated"},
+         "truncated", "truncated"},
         {save(dir, "cut.png", std::vector<unsigned char>(png.begin(), png.begin() + static_cast<long>(png.size() / 3))),
-         "truncated"},
-        {save(dir, "huge.png", withPngSize(png, 20000, 20000)), "megapixels"},
-        {save(dir, "huge.jpg", withJpegSize(jpeg, 20000, 20000)), "megapixels"},
-        {save(dir, "dot.png", cv::Mat(1, 1, CV_8UC3, cv::Scalar(0, 0, 0))), "too small"},
+         "truncated", "truncated"},
+        {save(dir, "huge.png", withPngSize(png, 20000, 20000)), "megapixels", "image-too-large"},
+        {save(dir, "huge.jpg", withJpegSize(jpeg, 20000, 20000)), "megapixels", "image-too-large"},
+        {save(dir, "dot.png", cv::Mat(1, 1, CV_8UC3, cv::Scalar(0, 0, 0))), "too small", "image-too-small"},
     };
     std::vector<std::string> args;
     for (const Row& row : rows) args.push_back(row.path);
@@ -289,6 +318,8 @@ TEST(PhotoCommand, BadFilesRefusedOneByOne) {
         EXPECT_STREQ(d["input"].GetString(), rows[i].path.c_str());
         ASSERT_TRUE(d["error"].IsString());
         EXPECT_NE(std::string(d["error"].GetString()).find(rows[i].reason), std::string::npos) << objects[i];
+        ASSERT_TRUE(d.HasMember("code") && d["code"].IsString()) << objects[i];
+        EXPECT_STREQ(d["code"].GetString(), rows[i].code);
         EXPECT_FALSE(d.HasMember("rings"));
     }
 }
