@@ -362,13 +362,18 @@ void TMainform::photoanswer(const PhotoReading& reading) {
         return;
     }
     const QString title = qtext(photoRefusalTitle);
-    if (!reading.read()) {
+    if (!reading.read() && !reading.likeliest) {
         toolkit::messageBox(photoReasonText(reading.code), title);
         return;
     }
     const RingPlanOrLack plan = ringPlan(reading);
     if (!plan.plan) {
-        toolkit::messageBox(photoLackText(reading, plan.lack), title);
+        toolkit::messageBox(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code), title);
+        return;
+    }
+    if (!reading.read()) {
+        // Not sure enough to set by itself: the user decides.
+        if (toolkit::questionBox(photoLikeliestText(reading), qtext(photoUnsureTitle))) setrings(*plan.plan);
         return;
     }
     setrings(*plan.plan);

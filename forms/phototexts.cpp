@@ -80,3 +80,10 @@ QString photoUnsureText(const PhotoReading& reading) {
     }
     return text;
 }
+
+QString photoLikeliestText(const PhotoReading& reading) {
+    return QStringLiteral("Цвета колец на снимке не различить наверняка.\nВероятнее всего: ") +
+           ringWords(reading.best.rings) + QStringLiteral(" - ") + qtext(ringcode::valueText(reading.best.value)) +
+           QStringLiteral(" (уверенность ") + percent(reading.best.confidence) +
+           QStringLiteral(")\nУстановить эти кольца?");
+}

@@ -23,3 +23,7 @@ QString photoLackText(const PhotoReading& reading, std::string_view lack);
 
 // An unsure reading: how sure it is, and the other readings it might be.
 QString photoUnsureText(const PhotoReading& reading);
+
+// No sure reading, but a likeliest one: what it is, how sure, and whether
+// the rings should be set to it.
+QString photoLikeliestText(const PhotoReading& reading);

@@ -68,6 +68,19 @@ std::optional<PhotoCandidate> candidateOf(const QJsonObject& o) {
     return PhotoCandidate{*rings, *value, *confidence};
 }
 
+// The rings, value, confidence and tolerance of a reading, into best.
+bool readCandidate(const QJsonObject& o, PhotoReading& reading) {
+    const std::optional<PhotoCandidate> best = candidateOf(o);
+    if (!best) return false;
+    reading.best = *best;
+    const QJsonValue tolerance = o.value(QLatin1String("tolerance_percent"));
+    if (tolerance.isString()) {
+        reading.tolerancePercent = ringcode::parseDecimal(tolerance.toString().toStdString());
+        return reading.tolerancePercent.has_value();
+    }
+    return tolerance.isNull() || tolerance.isUndefined();
+}
+
 }  // namespace
 
 PhotoReading parsePhotoReading(std::string_view line) {
@@ -83,20 +96,15 @@ PhotoReading parsePhotoReading(std::string_view line) {
         PhotoReading reading;
         reading.code = code.toString().toStdString();
         reading.message = message.toString().toStdString();
+        const QJsonValue likeliest = o.value(QLatin1String("likeliest"));
+        if (likeliest.isUndefined()) return reading;
+        if (!likeliest.isObject() || !readCandidate(likeliest.toObject(), reading)) return garbled();
+        reading.likeliest = true;
         return reading;
     }
 
     PhotoReading reading;
-    const std::optional<PhotoCandidate> best = candidateOf(o);
-    if (!best) return garbled();
-    reading.best = *best;
-    const QJsonValue tolerance = o.value(QLatin1String("tolerance_percent"));
-    if (tolerance.isString()) {
-        reading.tolerancePercent = ringcode::parseDecimal(tolerance.toString().toStdString());
-        if (!reading.tolerancePercent) return garbled();
-    } else if (!tolerance.isNull() && !tolerance.isUndefined()) {
-        return garbled();
-    }
+    if (!readCandidate(o, reading)) return garbled();
     const QJsonValue alternatives = o.value(QLatin1String("alternatives"));
     if (!alternatives.isUndefined()) {
         if (!alternatives.isArray()) return garbled();

@@ -24,6 +24,9 @@ struct PhotoReading {
     // below), and its message in English; both empty for a reading.
     std::string code;
     std::string message;
+    // With no reading but a part found: the likeliest reading all the same,
+    // in best (and tolerancePercent) as a reading would be.
+    bool likeliest = false;
 
     bool read() const { return code.empty(); }
 };

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 namespace toolkit {
@@ -13,11 +14,8 @@ namespace {
 // the common desktops.
 constexpr int titleBarButtons = 160;
 
-}  // namespace
-
-void messageBox(const QString& text, const QString& title) {
-    // Owned by the application, not a window: it blocks all of them.
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+// Shows the box until it is answered; which button answered it.
+QMessageBox::StandardButton answer(QMessageBox& box, const QString& title) {
     box.setObjectName(QStringLiteral("messageBox"));
     box.setTextFormat(Qt::PlainText);
     // A box as narrow as a short text cuts its title short; room for the
@@ -31,6 +29,24 @@ void messageBox(const QString& text, const QString& title) {
     box.exec();
     // Without a window manager nothing gives the focus back.
     if (before && before->isVisible()) before->activateWindow();
+    return box.standardButton(box.clickedButton());
+}
+
+}  // namespace
+
+void messageBox(const QString& text, const QString& title) {
+    // Owned by the application, not a window: it blocks all of them.
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    answer(box, title);
+}
+
+bool questionBox(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+    // In the window's language, whatever translations Qt has at hand.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return answer(box, title) == QMessageBox::Yes;
 }
 
 }  // namespace toolkit

@@ -8,4 +8,8 @@ namespace toolkit {
 
 void messageBox(const QString& text, const QString& title);
 
+// The same with the buttons Да and Нет (the default, and Escape's); whether
+// the answer was Да.
+bool questionBox(const QString& text, const QString& title);
+
 }  // namespace toolkit

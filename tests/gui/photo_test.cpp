@@ -6,6 +6,7 @@
 
 #include "engine/bands.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -83,18 +84,23 @@ QString stateOf(Driver& d) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// Answers every message box that comes up with OK, after leaving it open
-// for a while if asked to, and keeps what each said.
+// Answers every message box that comes up, with OK or the button given,
+// after leaving it open for a while if asked to, and keeps what each said.
 class MessageCatcher {
 public:
-    explicit MessageCatcher(std::chrono::milliseconds keepOpen = std::chrono::milliseconds(0)) {
+    explicit MessageCatcher(std::chrono::milliseconds keepOpen = std::chrono::milliseconds(0),
+                            QMessageBox::StandardButton answer = QMessageBox::Ok) {
         timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this, keepOpen] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, keepOpen, answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || box == answering_) return;
             answering_ = box;
-            seen << box->windowTitle() + QStringLiteral(": ") + box->text();
-            QTimer::singleShot(keepOpen, box, [box] { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
+            QStringList buttons;
+            for (QAbstractButton* button : box->buttons()) buttons << button->text();
+            seen << box->windowTitle() + QStringLiteral(": ") + box->text() +
+                        (buttons == QStringList{"OK"} ? QString() : " [" + buttons.join('|') + ']');
+            QAbstractButton* chosen = box->button(answer) ? box->button(answer) : box->buttons().value(0);
+            QTimer::singleShot(keepOpen, box, [chosen] { QTest::mouseClick(chosen, Qt::LeftButton); });
         });
         timer_.start();
     }
@@ -219,6 +225,8 @@ private slots:
     void readingWaitsForAnOpenBox();
     void everyCodeHasItsText();
     void pastedImageTooLarge();
+    void likeliestReadingAsked_data();
+    void likeliestReadingAsked();
 
 private:
     QTemporaryDir dir_;
@@ -721,6 +729,47 @@ void PhotoTest::pastedImageTooLarge() {
         QCOMPARE(stateOf(d), before);
         QCOMPARE(QDir::temp().entryList(QDir::Files), QStringList());
     }
+}
+
+// No sure reading, but a likeliest one: the user is asked, and the rings are
+// set as the sure path sets them only on Да.
+void PhotoTest::likeliestReadingAsked_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Да") << true;
+    QTest::newRow("Нет") << false;
+}
+
+void PhotoTest::likeliestReadingAsked() {
+    QFETCH(bool, yes);
+    const QString photo = dir_.path() + "/unsure.jpg";
+    QFile(photo).open(QIODevice::WriteOnly);
+    QString clicked;
+    {
+        Driver d;
+        someState(d);
+        clickRings(d, {"yellow", "violet", "red", "gold"});
+        clicked = stateOf(d);
+    }
+    Driver d;
+    QFile json(dir_.path() + "/likeliest.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(R"({"input": "unsure.jpg", "error": "rings unclear", "code": "rings-unclear", "likeliest": )"
+               R"({"rings": ["yellow", "violet", "red", "gold"], "value": {"significand": 47, "exponent": 2, )"
+               R"("unit": "\u03A9"}, "tolerance_percent": "5", "confidence": 0.62}, )"
+               R"("body": {"centre": [10, 10], "length": 40, "width": 12, "angle": 0}})"
+               "\n");
+    json.close();
+    d.main().setPhotoReaderProgram(readerScript("cat '" + json.fileName().toUtf8() + "'"));
+    someState(d);
+    const QString before = stateOf(d);
+    MessageCatcher messages(std::chrono::milliseconds(0), yes ? QMessageBox::Yes : QMessageBox::No);
+    QVERIFY(dropFiles(&d.main(), {photo}));
+    waitForReading();
+    QVERIFY(waitUntil([&] { return !messages.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+    QCOMPARE(messages.seen, QStringList{"Проверьте кольца: Цвета колец на снимке не различить наверняка.\n"
+                                       "Вероятнее всего: жёлтый фиолетовый красный золотистый - 4,7 Ком (уверенность 62%)\n"
+                                       "Установить эти кольца? [Да|Нет]"});
+    QCOMPARE(stateOf(d), yes ? clicked : before);
 }
 
 QTEST_MAIN(PhotoTest)
