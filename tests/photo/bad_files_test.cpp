@@ -258,6 +258,29 @@ TEST(PhotoBadFiles, AnnotateFolderThatCannotBeLookedAt) {
     chmod(locked.c_str(), 0700);
 }
 
+// A picture that cannot be written is its own exit status: every image was
+// still answered, and the message names the picture. An image refused for
+// its shape was never looked at and gets no picture.
+TEST(PhotoBadFiles, PictureNotWrittenIsItsOwnStatus) {
+    const TempDir dir;
+    const std::string part = save(dir, "part.jpg", encodeJpeg(draw(plain).bgr, 90));
+    const std::string thin = save(dir, "thin.jpg", encodeJpeg(cv::Mat(40, 2000, CV_8UC3, cv::Scalar(90, 90, 90))));
+    const std::string pictures = dir.path + "/pictures";
+    // A folder where part's picture would go: nothing can be renamed over it.
+    ASSERT_TRUE(std::filesystem::create_directories(pictures + "/part.png"));
+    const Measured run = runPhoto({"--annotate", pictures, part, thin});
+    EXPECT_EQ(run.status, 3) << run.err;
+    const std::vector<std::string> records = lines(run.out);
+    ASSERT_EQ(records.size(), 2U) << run.out;
+    EXPECT_EQ(records[0].rfind(part + ": " + plainReading, 0), 0U) << records[0];
+    EXPECT_NE(records[1].find("too narrow"), std::string::npos) << records[1];
+    EXPECT_EQ(run.err.rfind("ringcode: cannot write " + pictures + "/part.png: ", 0), 0U) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(pictures + "/thin.png"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"part.png"});  // no file aside left behind
+}
+
 // A picture replaces its name whole: an input that the name was a hard or
 // a symbolic link to stays as it was, and nothing half-written is left.
 TEST(PhotoBadFiles, PicturesNeverChangeAnInputThroughALink) {
