@@ -198,6 +198,16 @@ void someState(Driver& d) {
     d.typeEntry(QStringLiteral("33"));
 }
 
+// The state a person reaches from someState by clicking these rings (after
+// typing an entry, if one is given), in a window of its own.
+QString clickedState(const QStringList& rings, const QString& entry = {}) {
+    Driver d;
+    someState(d);
+    if (!entry.isEmpty()) d.typeEntry(entry);
+    clickRings(d, rings);
+    return stateOf(d);
+}
+
 }  // namespace
 
 // Each test makes its windows itself: some compare with a second program's,
@@ -276,13 +286,7 @@ void PhotoTest::photoSetsTheRings() {
                                        static_cast<std::int32_t>(value.value("exponent").toInt())},
                                       ringcode::Unit::ohm};
 
-    QString clicked;
-    {
-        Driver d;
-        someState(d);
-        clickRings(d, rings);
-        clicked = stateOf(d);
-    }
+    const QString clicked = clickedState(rings);
 
     Driver d;
     d.main().setPhotoReaderProgram(QStringLiteral(PHOTO_READER));
@@ -448,13 +452,7 @@ void PhotoTest::readingTheWindowCannotShow() {
     QFile(photo).open(QIODevice::WriteOnly);
     const bool unsure = message.startsWith("Проверьте");
 
-    QString clicked;
-    if (unsure) {
-        Driver d;
-        someState(d);
-        clickRings(d, {"yellow", "violet", "red", "gold"});
-        clicked = stateOf(d);
-    }
+    const QString clicked = unsure ? clickedState({"yellow", "violet", "red", "gold"}) : QString();
     Driver d;
     QFile json(dir_.path() + "/answer.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
@@ -577,13 +575,7 @@ static bool running(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pi
 void PhotoTest::newPhotoReplacesTheReading() {
     QFile::remove(dir_.path() + "/slow.pid");
     for (const char* name : {"slow.png", "quick.png"}) QFile(dir_.path() + "/" + name).open(QIODevice::WriteOnly);
-    QString clicked;
-    {
-        Driver d;
-        someState(d);
-        clickRings(d, {"yellow", "violet", "red", "gold"});
-        clicked = stateOf(d);
-    }
+    const QString clicked = clickedState({"yellow", "violet", "red", "gold"});
     Driver d;
     d.main().setPhotoReaderProgram(slowReader());
     someState(d);
@@ -664,14 +656,7 @@ void PhotoTest::readingWaitsForAnOpenBox() {
     QFile::remove(dir_.path() + "/slow.pid");
     const QString photo = dir_.path() + "/later.png";
     QFile(photo).open(QIODevice::WriteOnly);
-    QString clicked;
-    {
-        Driver d;
-        someState(d);
-        d.typeEntry(QStringLiteral("abc"));
-        clickRings(d, {"yellow", "violet", "red", "gold"});
-        clicked = stateOf(d);
-    }
+    const QString clicked = clickedState({"yellow", "violet", "red", "gold"}, QStringLiteral("abc"));
     Driver d;
     slowReader();
     d.main().setPhotoReaderProgram(readerScript("sleep 1; cat '" + dir_.path().toUtf8() + "/quick.json'"));
@@ -743,13 +728,7 @@ void PhotoTest::likeliestReadingAsked() {
     QFETCH(bool, yes);
     const QString photo = dir_.path() + "/unsure.jpg";
     QFile(photo).open(QIODevice::WriteOnly);
-    QString clicked;
-    {
-        Driver d;
-        someState(d);
-        clickRings(d, {"yellow", "violet", "red", "gold"});
-        clicked = stateOf(d);
-    }
+    const QString clicked = clickedState({"yellow", "violet", "red", "gold"});
     Driver d;
     QFile json(dir_.path() + "/likeliest.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
