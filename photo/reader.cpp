@@ -91,10 +91,6 @@ Reader::~Reader() = default;
 Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 
-Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
-    return Reader(options).read(bgr);
-}
-
 Reading Reader::read(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return refused(Refusal::noResistor, "no resistor found");
     if (!tables_->model) return refused(Refusal::readerBroken, "the colour table cannot be read");
