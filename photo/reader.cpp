@@ -37,9 +37,9 @@ Reading refused(Refusal refusal, std::string reason) {
 // the threshold, with where the part and its rings lie in the photo.
 Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     Reading reading;
-    const cv::Point2d centre = frame.toPhoto(seen.body.center);
-    reading.body = {{centre.x, centre.y}, seen.body.size.width, seen.body.size.height,
-                    frame.angleToPhoto(seen.body.angle)};
+    const cv::Point2d centre = frame.toPhoto(seen.upright.body.center);
+    reading.body = {{centre.x, centre.y}, seen.upright.body.size.width, seen.upright.body.size.height,
+                    frame.angleToPhoto(seen.upright.body.angle)};
     if (judged.values.empty()) {
         reading.refusal = Refusal::ringsUnclear;
         reading.reason = "rings unclear";
@@ -98,7 +98,7 @@ Reading Reader::read(const cv::Mat& bgr) {
     if (!tables_->bodyMap) return refused(Refusal::readerBroken, "the part finder cannot be read");
     const Frame frame = canonicalFrame(bgr);
     const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
-    if (!seen.found) return refused(Refusal::noResistor, "no resistor found");
+    if (!seen.upright.found) return refused(Refusal::noResistor, "no resistor found");
     const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
     return answer(frame, seen, judge(weighing, builtinCalibration()));
 }

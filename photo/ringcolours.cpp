@@ -15,11 +15,12 @@ double ringChance(double strength) {
 // The rings as the segmenter sees them; their colours take the colour
 // table's word too, at half weight (its square root).
 std::vector<Evidence> segmentedEvidence(const Seen& seen, const ColourModel& model) {
+    const Look body{seen.upright.bodyLab, seen.upright.bodySpread};
     std::vector<Evidence> found;
     for (const auto& r : seen.segmented) {
-        Evidence e{spanAt(seen, r.begin, r.end), {}, std::clamp(r.ring, 0.02, 0.98)};
+        Evidence e{spanAt(seen.upright, r.begin, r.end), {}, std::clamp(r.ring, 0.02, 0.98)};
         e.span.strength = static_cast<float>(r.ring);
-        const auto table = colourChances(model, {e.span.lab, e.span.spread}, {seen.bodyLab, seen.bodySpread});
+        const auto table = colourChances(model, {e.span.lab, e.span.spread}, body);
         double sum = 0;
         for (std::size_t c = 0; c < paintCount; ++c) sum += e.chances[c] = r.paint[c] * std::sqrt(table[c]);
         for (auto& p : e.chances) p /= sum;
@@ -29,9 +30,10 @@ std::vector<Evidence> segmentedEvidence(const Seen& seen, const ColourModel& mod
 }
 
 std::vector<Evidence> classicalEvidence(const Seen& seen, const ColourModel& model) {
+    const Look body{seen.upright.bodyLab, seen.upright.bodySpread};
     std::vector<Evidence> found;
     for (const auto& r : seen.rings)
-        found.push_back({r, colourChances(model, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}),
+        found.push_back({r, colourChances(model, {r.lab, r.spread}, body),
                          ringChance(r.strength)});
     return found;
 }

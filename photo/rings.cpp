@@ -9,7 +9,7 @@
 
 namespace ringcode::photo {
 
-RingSpan spanAt(const Strip& seen, int b, int e) {
+RingSpan spanAt(const Strip& strip, int b, int e) {
     auto at = [](const auto& v, int i) -> decltype(auto) { return v[static_cast<std::size_t>(i)]; };
     RingSpan ring;
     ring.begin = b;
@@ -18,30 +18,30 @@ RingSpan spanAt(const Strip& seen, int b, int e) {
     const int trim = (e - b) >= 5 ? 1 : 0;
     std::vector<float> ch[3];
     for (int x = b + trim; x < e - trim; ++x)
-        for (int c = 0; c < 3; ++c) ch[c].push_back(at(seen.axis, x)[c]);
+        for (int c = 0; c < 3; ++c) ch[c].push_back(at(strip.axis, x)[c]);
     for (int c = 0; c < 3; ++c) ring.lab[c] = median(ch[c]);
-    std::vector<float> spreads(seen.spread.begin() + b + trim, seen.spread.begin() + e - trim);
+    std::vector<float> spreads(strip.spread.begin() + b + trim, strip.spread.begin() + e - trim);
     ring.spread = median(spreads);
-    const cv::Vec3d mid((b + e) / 2.0, seen.strip.rows / 2.0, 1.0);
-    const cv::Vec2d centre = seen.toPhoto * mid;
+    const cv::Vec3d mid((b + e) / 2.0, strip.strip.rows / 2.0, 1.0);
+    const cv::Vec2d centre = strip.toPhoto * mid;
     ring.centre = {centre[0], centre[1]};
     return ring;
 }
 
-std::vector<RingSpan> ringsAt(const Strip& seen, double threshold) {
+std::vector<RingSpan> ringsAt(const Strip& strip, double threshold) {
     std::vector<RingSpan> rings;
-    const int n = static_cast<int>(seen.axis.size());
-    if (n == 0 || seen.last <= seen.first) return rings;
-    const int length = seen.last - seen.first;
+    const int n = static_cast<int>(strip.axis.size());
+    if (n == 0 || strip.last <= strip.first) return rings;
+    const int length = strip.last - strip.first;
     auto at = [](const auto& v, int i) -> decltype(auto) { return v[static_cast<std::size_t>(i)]; };
     std::vector<float> d(static_cast<std::size_t>(n), 0.0f);
-    for (int x = 0; x < n; ++x) d[static_cast<std::size_t>(x)] = labDistance(at(seen.axis, x), seen.bodyLab);
+    for (int x = 0; x < n; ++x) d[static_cast<std::size_t>(x)] = labDistance(at(strip.axis, x), strip.bodyLab);
     std::vector<float> smooth(d);
     for (int x = 1; x + 1 < n; ++x) smooth[static_cast<std::size_t>(x)] = (at(d, x - 1) + at(d, x) + at(d, x + 1)) / 3;
     // a ring is a run above the lower threshold that rises above the upper
     // one somewhere: faint edges stay with their ring, noise stays out
     const double low = threshold * 0.6;
-    const int from = seen.first + std::max(1, length / 40), to = seen.last - std::max(1, length / 40);
+    const int from = strip.first + std::max(1, length / 40), to = strip.last - std::max(1, length / 40);
     const int minWidth = std::max(2, length / 80), maxGap = std::max(1, length / 120);
     std::vector<std::pair<int, int>> runs;
     for (int x = from; x < to; ++x) {
@@ -59,7 +59,7 @@ std::vector<RingSpan> ringsAt(const Strip& seen, double threshold) {
         float strength = 0;
         for (int x = b; x < e; ++x) strength = std::max(strength, at(smooth, x));
         if (strength < threshold) continue;
-        RingSpan ring = spanAt(seen, b, e);
+        RingSpan ring = spanAt(strip, b, e);
         ring.strength = strength;
         rings.push_back(ring);
     }
@@ -71,8 +71,8 @@ namespace {
 // One blob looked at as a body: upright, its colour along the axis, its rings.
 Seen examine(const Found& found, const Blob& blob) {
     Seen seen;
-    static_cast<Strip&>(seen) = upright(found, blob);
-    if (seen.found) seen.rings = ringsAt(seen, 6.0);
+    seen.upright = upright(found, blob);
+    if (seen.upright.found) seen.rings = ringsAt(seen.upright, 6.0);
     return seen;
 }
 
@@ -83,11 +83,11 @@ double ringCountLikeness(std::size_t n) {
 // How much a blob looks like a resistor once examined: four to six rings on a
 // body of one colour.
 double likeness(const Seen& seen) {
-    if (!seen.found) return 0;
+    if (!seen.upright.found) return 0;
     const double rings = ringCountLikeness(seen.rings.size());
     int painted = 0;
     for (const auto& r : seen.rings) painted += r.end - r.begin;
-    const double share = static_cast<double>(painted) / std::max(1, seen.last - seen.first);
+    const double share = static_cast<double>(painted) / std::max(1, seen.upright.last - seen.upright.first);
     return rings * (share < 0.7 ? 1.0 : 0.2);
 }
 
@@ -112,10 +112,11 @@ Seen findRings(const Found& found, Segmenter* segmenter) {
         looked.push_back(blob.box);
         Seen seen = examine(found, blob);
         double like = likeness(seen);
-        if (segmenter && seen.found) {
+        if (segmenter && seen.upright.found) {
             // a ring is at least a hundredth of the body long; narrower runs are specks
-            seen.segmented = segmentedRings(segmenter->columns(seen.strip), seen.first, seen.last,
-                                            std::max(2, (seen.last - seen.first) / 100));
+            const Strip& body = seen.upright;
+            seen.segmented = segmentedRings(segmenter->columns(body.strip), body.first, body.last,
+                                            std::max(2, (body.last - body.first) / 100));
             like = std::max(like, ringCountLikeness(seen.segmented.size()));
         }
         if (blob.learned) {
@@ -136,8 +137,8 @@ Seen findRings(const Found& found, Segmenter* segmenter) {
         }
     }
     // too few rings for a part: faint ones (gold on a pale body) may be there
-    if (best.found && best.rings.size() < 4) {
-        auto faint = ringsAt(best, 3.5);
+    if (best.upright.found && best.rings.size() < 4) {
+        auto faint = ringsAt(best.upright, 3.5);
         if (faint.size() > best.rings.size()) best.rings = std::move(faint);
     }
     return best;

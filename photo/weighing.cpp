@@ -151,6 +151,7 @@ Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
             if (e.ring >= floor && kept.size() < mostRings) kept.push_back(e);
         evidence = std::move(kept);
     }
+    const Strip& body = seen.upright;
     Weighed weighed;
     std::vector<RingSpan>& found = weighed.found;
     std::vector<std::array<double, paintCount>> chances;
@@ -187,8 +188,8 @@ Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
             };
             // and the first ring lies nearer its end of the body than the last
             const double ratio = std::log(gap(order[count - 2], order[count - 1]) / gap(order[0], order[1]));
-            const double ends = std::log(std::max(1.0, static_cast<double>(seen.last - found[order[count - 1]].end)) /
-                                         std::max(1.0, static_cast<double>(found[order[0]].begin - seen.first)));
+            const double ends = std::log(std::max(1.0, static_cast<double>(body.last - found[order[count - 1]].end)) /
+                                         std::max(1.0, static_cast<double>(found[order[0]].begin - body.first)));
             const double forward = 1 / (1 + std::exp(-(4.0 * ratio + 1.0 * ends)));
             all += segmentation;
             weighColourings(chances, labs, order, segmentation * forward, weighed.totals);
