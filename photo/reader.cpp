@@ -6,7 +6,7 @@
 //   rings.h        the rings on each, and the body chosen by them
 //   ringcolours.h  each ring's colour, by two witnesses
 //   weighing.h     every reading those rings allow, weighed by value
-//   calibration.h  the likeliest value's weight as the chance that it is right
+//   calibration.h  the likeliest value's weight as its confidence
 #include "photo/reader.h"
 
 #include "photo/calibration.h"
@@ -45,13 +45,13 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
         reading.reason = "rings unclear";
         return reading;
     }
-    const WeighedValue& likeliest = judged.values.front();
-    const Candidate best{likeliest.rings, likeliest.chance};
+    const JudgedValue& likeliest = judged.values.front();
+    const Candidate best{likeliest.weighed.rings, likeliest.confidence};
     for (std::size_t i = 1; i < judged.values.size() && reading.alternatives.size() < 2; ++i) {
-        const Candidate alt{judged.values[i].rings, judged.values[i].chance};
+        const Candidate alt{judged.values[i].weighed.rings, judged.values[i].confidence};
         if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
     }
-    for (const cv::Point2d& c : likeliest.centres) {
+    for (const cv::Point2d& c : likeliest.weighed.centres) {
         const cv::Point2d p = frame.toPhoto(c);
         reading.ringCentres.push_back({p.x, p.y});
     }

@@ -206,14 +206,14 @@ Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
 
 // A value as both ways of finding the rings see it.
 struct Agreed {
-    double chance = 0;
+    double weight = 0;
     Choice best;                                   // the likelier of the two readings of it
     double bestShare = 0;                          // its share of its own witness's weight
     const std::vector<RingSpan>* found = nullptr;  // the rings that reading chose among
 };
 
 // The colour table's rings and the segmenter's are two witnesses that seldom
-// err alike: a value's chance is the product of the chances each gives it,
+// err alike: a value's weight is the product of the shares each gives it,
 // and so is "none of these", all normalised. A floor keeps one witness that
 // missed a value from ruling it out alone, yet a value only one of them sees
 // stays far below one both see.
@@ -235,8 +235,8 @@ std::map<ValueKey, Agreed> agreed(const Weighed& a, const Weighed& b) {
         for (const auto& [key, total] : w->totals) {
             Agreed& value = out[key];
             if (value.found == nullptr) {
-                value.chance = (share(a, key) + floor) * (share(b, key) + floor);
-                all += value.chance;
+                value.weight = (share(a, key) + floor) * (share(b, key) + floor);
+                all += value.weight;
             }
             if (value.found == nullptr || total.best.weight / w->sum > value.bestShare) {
                 value.best = total.best;
@@ -245,7 +245,7 @@ std::map<ValueKey, Agreed> agreed(const Weighed& a, const Weighed& b) {
             }
         }
     }
-    for (auto& [key, value] : out) value.chance /= all;
+    for (auto& [key, value] : out) value.weight /= all;
     return out;
 }
 
@@ -257,12 +257,12 @@ Weighing weighReadings(const Seen& seen, const Witnesses& witnesses, int rings) 
     const std::map<ValueKey, Agreed> totals = agreed(byColour, bySegmenter);
     std::vector<const Agreed*> ranked;
     for (const auto& [key, total] : totals) ranked.push_back(&total);
-    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->chance > b->chance; });
+    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->weight > b->weight; });
     Weighing weighing;
     for (const Agreed* value : ranked) {
         WeighedValue& out = weighing.values.emplace_back();
         out.rings = value->best.rings;
-        out.chance = value->chance;
+        out.weight = value->weight;
         for (const std::size_t i : value->best.spans) out.centres.push_back(value->found->at(i).centre);
     }
     const auto likeliest = [](const Weighed& w) {
