@@ -26,6 +26,11 @@
 namespace ringcode::photo {
 namespace {
 
+// What a reading offers besides its best: at most this many other values, each
+// at least this likely (as reader.h promises; since the first reader, cf73fc7).
+constexpr std::size_t mostAlternatives = 2;
+constexpr double leastAlternative = 0.05;
+
 Reading refused(Refusal refusal, std::string reason) {
     Reading reading;
     reading.refusal = refusal;
@@ -47,9 +52,9 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     }
     const JudgedValue& likeliest = judged.values.front();
     const Candidate best{likeliest.weighed.rings, likeliest.confidence};
-    for (std::size_t i = 1; i < judged.values.size() && reading.alternatives.size() < 2; ++i) {
+    for (std::size_t i = 1; i < judged.values.size() && reading.alternatives.size() < mostAlternatives; ++i) {
         const Candidate alt{judged.values[i].weighed.rings, judged.values[i].confidence};
-        if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
+        if (alt.confidence >= leastAlternative) reading.alternatives.push_back(alt);
     }
     for (const cv::Point2d& c : likeliest.weighed.centres) {
         const cv::Point2d p = frame.toPhoto(c);
