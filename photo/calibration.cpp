@@ -66,16 +66,15 @@ double calibrated(const Calibration& calibration, double weight, bool agreed) {
 
 Judged judge(const Weighing& weighing, const Calibration& calibration) {
     Judged judged;
-    judged.values = weighing.values;
-    if (judged.values.empty()) return judged;
-    WeighedValue& likeliest = judged.values.front();
-    judged.weight = likeliest.chance;
+    if (weighing.values.empty()) return judged;
+    judged.weight = weighing.values.front().weight;
     judged.agreed = weighing.agreed;
-    const double chance = calibrated(calibration, judged.weight, judged.agreed);
-    const double rest = judged.weight < 1 ? (1 - chance) / (1 - judged.weight) : 0;
-    for (auto& value : judged.values) value.chance = std::min(chance, value.chance * rest);
-    likeliest.chance = chance;
-    judged.sure = chance >= calibration.threshold;
+    const double confidence = calibrated(calibration, judged.weight, judged.agreed);
+    const double rest = judged.weight < 1 ? (1 - confidence) / (1 - judged.weight) : 0;
+    for (const WeighedValue& value : weighing.values)
+        judged.values.push_back({value, std::min(confidence, value.weight * rest)});
+    judged.values.front().confidence = confidence;
+    judged.sure = confidence >= calibration.threshold;
     return judged;
 }
 

@@ -11,6 +11,10 @@ namespace ringcode::photo {
 namespace {
 
 constexpr std::size_t plainCount = 10;
+// Standardised features are held within this many spreads of the mean, so
+// that no colour is extrapolated far: scripts/fit-photo.py's CLIP, which
+// must match (df055bf, "features held to the fitted range").
+constexpr double fittedRange = 4.0;
 
 std::size_t expandedCount(int degree) {
     std::size_t n = plainCount;
@@ -33,7 +37,8 @@ std::vector<double> features(const ColourModel& model, const Look& ring, const L
     }
     z[9] = std::log((ring.spread + 1.0) / (body.spread + 1.0));
     // held to the range the table was fitted on, as the fitting script holds them
-    for (std::size_t i = 0; i < plainCount; ++i) z[i] = std::clamp((z[i] - model.mean[i]) / model.scale[i], -4.0, 4.0);
+    for (std::size_t i = 0; i < plainCount; ++i)
+        z[i] = std::clamp((z[i] - model.mean[i]) / model.scale[i], -fittedRange, fittedRange);
     std::vector<double> out(z.begin(), z.end());
     out.reserve(expandedCount(model.degree));
     if (model.degree >= 2)

@@ -43,8 +43,13 @@ cv::Mat labOf(const cv::Mat& bgr) {
     return lab;
 }
 
+// Lightness counts this much against a and b in a colour distance (cf73fc7,
+// the first reader, measured by bench/photo/measure.py on rig/ and closeup/
+// folds; its history says no more of how it was chosen).
+constexpr float lightnessWeight = 0.8f;
+
 float labDistance(const cv::Vec3f& a, const cv::Vec3f& b) {
-    const float dl = (a[0] - b[0]) * 0.8f, da = a[1] - b[1], db = a[2] - b[2];
+    const float dl = (a[0] - b[0]) * lightnessWeight, da = a[1] - b[1], db = a[2] - b[2];
     return std::sqrt(dl * dl + da * da + db * db);
 }
 

@@ -6,7 +6,7 @@
 //   rings.h        the rings on each, and the body chosen by them
 //   ringcolours.h  each ring's colour, by two witnesses
 //   weighing.h     every reading those rings allow, weighed by value
-//   calibration.h  the likeliest value's weight as the chance that it is right
+//   calibration.h  the likeliest value's weight as its confidence
 #include "photo/reader.h"
 
 #include "photo/calibration.h"
@@ -26,6 +26,11 @@
 namespace ringcode::photo {
 namespace {
 
+// What a reading offers besides its best: at most this many other values, each
+// at least this likely (as reader.h promises; since the first reader, cf73fc7).
+constexpr std::size_t mostAlternatives = 2;
+constexpr double leastAlternative = 0.05;
+
 Reading refused(Refusal refusal, std::string reason) {
     Reading reading;
     reading.refusal = refusal;
@@ -37,21 +42,21 @@ Reading refused(Refusal refusal, std::string reason) {
 // the threshold, with where the part and its rings lie in the photo.
 Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     Reading reading;
-    const cv::Point2d centre = frame.toPhoto(seen.body.center);
-    reading.body = {{centre.x, centre.y}, seen.body.size.width, seen.body.size.height,
-                    frame.angleToPhoto(seen.body.angle)};
+    const cv::Point2d centre = frame.toPhoto(seen.upright.body.center);
+    reading.body = {{centre.x, centre.y}, seen.upright.body.size.width, seen.upright.body.size.height,
+                    frame.angleToPhoto(seen.upright.body.angle)};
     if (judged.values.empty()) {
         reading.refusal = Refusal::ringsUnclear;
         reading.reason = "rings unclear";
         return reading;
     }
-    const WeighedValue& likeliest = judged.values.front();
-    const Candidate best{likeliest.rings, likeliest.chance};
-    for (std::size_t i = 1; i < judged.values.size() && reading.alternatives.size() < 2; ++i) {
-        const Candidate alt{judged.values[i].rings, judged.values[i].chance};
-        if (alt.confidence >= 0.05) reading.alternatives.push_back(alt);
+    const JudgedValue& likeliest = judged.values.front();
+    const Candidate best{likeliest.weighed.rings, likeliest.confidence};
+    for (std::size_t i = 1; i < judged.values.size() && reading.alternatives.size() < mostAlternatives; ++i) {
+        const Candidate alt{judged.values[i].weighed.rings, judged.values[i].confidence};
+        if (alt.confidence >= leastAlternative) reading.alternatives.push_back(alt);
     }
-    for (const cv::Point2d& c : likeliest.centres) {
+    for (const cv::Point2d& c : likeliest.weighed.centres) {
         const cv::Point2d p = frame.toPhoto(c);
         reading.ringCentres.push_back({p.x, p.y});
     }
@@ -91,10 +96,6 @@ Reader::~Reader() = default;
 Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 
-Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options) {
-    return Reader(options).read(bgr);
-}
-
 Reading Reader::read(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return refused(Refusal::noResistor, "no resistor found");
     if (!tables_->model) return refused(Refusal::readerBroken, "the colour table cannot be read");
@@ -102,7 +103,7 @@ Reading Reader::read(const cv::Mat& bgr) {
     if (!tables_->bodyMap) return refused(Refusal::readerBroken, "the part finder cannot be read");
     const Frame frame = canonicalFrame(bgr);
     const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
-    if (!seen.found) return refused(Refusal::noResistor, "no resistor found");
+    if (!seen.upright.found) return refused(Refusal::noResistor, "no resistor found");
     const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
     return answer(frame, seen, judge(weighing, builtinCalibration()));
 }

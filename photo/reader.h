@@ -70,7 +70,4 @@ private:
     std::unique_ptr<Tables> tables_;
 };
 
-// One photo, tables and all.
-Reading readPhoto(const cv::Mat& bgr, const ReadOptions& options = {});
-
 }  // namespace ringcode::photo

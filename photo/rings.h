@@ -24,7 +24,8 @@ struct RingSpan {
 };
 
 // The body chosen and the rings on it.
-struct Seen : Strip {
+struct Seen {
+    Strip upright;                         // the body turned upright
     std::vector<RingSpan> rings;           // left to right along the strip
     std::vector<SegmentedRing> segmented;  // the rings the segmenter sees, if asked
 };

@@ -10,6 +10,27 @@
 #include <utility>
 
 namespace ringcode::photo {
+namespace {
+
+// The tuned numbers, all from the first reader (cf73fc7, measured by
+// bench/photo/measure.py on rig/ and closeup/ folds); its history says no
+// more of how each was chosen.
+
+// The strip runs this much longer than the blob, and is never shorter or
+// narrower than this.
+constexpr double stripMargin = 1.08;
+constexpr int shortestStrip = 8, narrowestStrip = 6;
+// The colour along the axis is read over this share of the width either side
+// of the middle.
+constexpr double middleRows = 0.22;
+// A body shorter than this many columns is no body.
+constexpr int shortestBody = 16;
+// The body's colour: the one most of about this many columns come within the
+// first distance of; the columns within the second make it.
+constexpr int bodySamples = 150;
+constexpr float sameColour = 6, bodyColour = 8;
+
+}  // namespace
 
 Strip upright(const Found& found, const Blob& blob) {
     const cv::Mat& work = found.work;
@@ -25,8 +46,8 @@ Strip upright(const Found& found, const Blob& blob) {
     }
     const double up = 1 / findScale;
     const cv::Point2f centre(static_cast<float>(box.center.x * up), static_cast<float>(box.center.y * up));
-    const int length = std::max(8, static_cast<int>(std::lround(size.width * up * 1.08)));
-    const int width = std::max(6, static_cast<int>(std::lround(size.height * up)));
+    const int length = std::max(shortestStrip, static_cast<int>(std::lround(size.width * up * stripMargin)));
+    const int width = std::max(narrowestStrip, static_cast<int>(std::lround(size.height * up)));
     cv::Mat rotation = cv::getRotationMatrix2D(centre, angle, 1.0);
     rotation.at<double>(0, 2) += length / 2.0 - centre.x;
     rotation.at<double>(1, 2) += width / 2.0 - centre.y;
@@ -38,7 +59,7 @@ Strip upright(const Found& found, const Blob& blob) {
 
     // the colour along the axis: the median across the middle rows, so that a
     // glare streak or a shadowed edge does not decide it
-    const int half = std::max(1, static_cast<int>(width * 0.22));
+    const int half = std::max(1, static_cast<int>(width * middleRows));
     const int top = width / 2 - half, bottom = width / 2 + half;
     seen.axis.resize(static_cast<std::size_t>(length));
     seen.spread.resize(static_cast<std::size_t>(length));
@@ -60,16 +81,17 @@ Strip upright(const Found& found, const Blob& blob) {
     seen.last = length;
     while (seen.first < length && covered[static_cast<std::size_t>(seen.first)] * 2 < rows) ++seen.first;
     while (seen.last > seen.first && covered[static_cast<std::size_t>(seen.last - 1)] * 2 < rows) --seen.last;
-    if (seen.last - seen.first < 16) return seen;
+    if (seen.last - seen.first < shortestBody) return seen;
 
     // the body's own colour: the colour most columns share
     const int n = seen.last - seen.first;
     int bestColumn = seen.first, bestCount = -1;
-    const int step = std::max(1, n / 150);
+    const int step = std::max(1, n / bodySamples);
     for (int x = seen.first; x < seen.last; x += step) {
         int count = 0;
         for (int z = seen.first; z < seen.last; z += step)
-            if (labDistance(seen.axis[static_cast<std::size_t>(x)], seen.axis[static_cast<std::size_t>(z)]) < 6) ++count;
+            if (labDistance(seen.axis[static_cast<std::size_t>(x)], seen.axis[static_cast<std::size_t>(z)]) < sameColour)
+                ++count;
         if (count > bestCount) {
             bestCount = count;
             bestColumn = x;
@@ -78,7 +100,8 @@ Strip upright(const Found& found, const Blob& blob) {
     for (auto& c : ch) c.clear();
     std::vector<float> spreads;
     for (int z = seen.first; z < seen.last; ++z)
-        if (labDistance(seen.axis[static_cast<std::size_t>(bestColumn)], seen.axis[static_cast<std::size_t>(z)]) < 8) {
+        if (labDistance(seen.axis[static_cast<std::size_t>(bestColumn)], seen.axis[static_cast<std::size_t>(z)]) <
+            bodyColour) {
             for (int c = 0; c < 3; ++c) ch[c].push_back(seen.axis[static_cast<std::size_t>(z)][c]);
             spreads.push_back(seen.spread[static_cast<std::size_t>(z)]);
         }

@@ -11,13 +11,37 @@
 namespace ringcode::photo {
 namespace {
 
-// The weight of "none of these": rings misfound, or colours the table has not
-// seen; a reading must stand well above it.
-constexpr double unexplained = 0.04;
-// At most this many of the strongest rings found are weighed.
-constexpr std::size_t mostRings = 8;
+// The tuned numbers. Each names the commit that brought it; cf73fc7 is the
+// first reader, measured by bench/photo/measure.py on rig/ and closeup/ folds,
+// and its history says no more of how each of its numbers was chosen.
 
-// Tolerance rings as parts carry them: gold on four rings, brown on five.
+// The weight of "none of these": rings misfound, or colours the table has not
+// seen; a reading must stand well above it (9402468, "a share of weight for
+// no valid reading").
+constexpr double unexplained = 0.04;
+// At most this many of the strongest rings found are weighed (cf73fc7).
+constexpr std::size_t mostRings = 8;
+// A choice of rings this unlikely to be the rings is not weighed (cf73fc7).
+constexpr double unlikeliestChoice = 1e-6;
+// Which way a part reads: the log ratio of its end gaps and of its end
+// margins, weighed so (9402468, "direction from the gaps and the ends").
+constexpr double gapsWeight = 4.0, endsWeight = 1.0;
+// A ring's colours weighed are those with at least this chance, at most this
+// many of them (cf73fc7).
+constexpr double unlikeliestColour = 0.02;
+constexpr std::size_t mostColours = 4;
+// A colouring this far below the best so far is dropped (9402468).
+constexpr double prune = 1e-4;
+// A part's first ring is black this seldom (cf73fc7).
+constexpr double blackFirst = 0.01;
+// One witness that missed a value does not rule it out alone (c702c35, the
+// segmenter's own commit, which made the two witnesses).
+constexpr double witnessFloor = 0.02;
+
+// Tolerance rings as parts carry them: gold on four rings, brown on five. The
+// table came with the first reader (cf73fc7); 9402468 lowered its rarer
+// entries (gold on five rings from 0.12 to 0.1, the rarest from 0.005 to
+// 0.003).
 double toleranceWeight(std::size_t count, Band band) {
     if (count == 4) {
         switch (band) {
@@ -41,6 +65,7 @@ double toleranceWeight(std::size_t count, Band band) {
     }
 }
 
+// Multiplier rings as parts carry them (cf73fc7).
 double multiplierWeight(Band band) {
     switch (band) {
         case Band::violet:
@@ -51,7 +76,7 @@ double multiplierWeight(Band band) {
     }
 }
 
-// Values outside the series the part's tolerance calls for are rare.
+// Values outside the series the part's tolerance calls for are rare (cf73fc7).
 double seriesWeight(std::size_t count, const Part& part) {
     const SeriesSet held = seriesHolding(part.value.amount);
     const auto has = [&](Series s) { return (held >> static_cast<int>(s)) & 1; };
@@ -74,7 +99,8 @@ using ValueKey = std::tuple<std::int64_t, std::int32_t>;
 
 // Two rings painted alike look alike on one body, whatever the light: how
 // much likelier a colour distance is between rings of one colour than
-// between rings of two (measured on the development photos' rings).
+// between rings of two (measured on the development photos' rings, in
+// 25d1563).
 double alikeWeight(const cv::Vec3f& a, const cv::Vec3f& b) {
     const double dl = (a[0] - b[0]) * 0.8, da = a[1] - b[1], db = a[2] - b[2];
     const double d = std::sqrt(dl * dl + da * da + db * db);
@@ -92,9 +118,9 @@ void weighColourings(const std::vector<std::array<double, paintCount>>& chances,
         const auto& p = chances[order[i]];
         std::vector<std::pair<Band, double>> options;
         for (std::size_t c = 0; c < paintCount; ++c)
-            if (p[c] >= 0.02) options.emplace_back(static_cast<Band>(c), p[c]);
+            if (p[c] >= unlikeliestColour) options.emplace_back(static_cast<Band>(c), p[c]);
         std::sort(options.begin(), options.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-        if (options.size() > 4) options.resize(4);
+        if (options.size() > mostColours) options.resize(mostColours);
         if (options.empty()) return;
         likely[i] = std::move(options);
     }
@@ -102,13 +128,13 @@ void weighColourings(const std::vector<std::array<double, paintCount>>& chances,
     std::vector<Band> rings(count);
     double best = 0;
     const auto visit = [&](auto&& self, std::size_t i, double w) -> void {
-        if (w < best * 1e-4) return;
+        if (w < best * prune) return;
         if (i == count) {
             const Result<Part> part = readBands(rings);
             if (!part.ok) return;
             w *= toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) *
                  seriesWeight(count, *part.ok);
-            if (rings[0] == Band::black) w *= 0.01;
+            if (rings[0] == Band::black) w *= blackFirst;
             // each ring against the likest earlier ring of its colour: the
             // pairs of one colour are not independent of each other
             for (std::size_t b = 1; b < count; ++b) {
@@ -151,6 +177,7 @@ Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
             if (e.ring >= floor && kept.size() < mostRings) kept.push_back(e);
         evidence = std::move(kept);
     }
+    const Strip& body = seen.upright;
     Weighed weighed;
     std::vector<RingSpan>& found = weighed.found;
     std::vector<std::array<double, paintCount>> chances;
@@ -180,16 +207,16 @@ Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
                 segmentation *= chosen[i] ? p : 1 - p;
                 if (chosen[i]) order.push_back(i);
             }
-            if (segmentation < 1e-6) continue;
+            if (segmentation < unlikeliestChoice) continue;
             // the wider gap comes before the tolerance ring
             const auto gap = [&](std::size_t a, std::size_t b) {
                 return std::max(1.0, static_cast<double>(found[b].begin) - (found[a].end));
             };
             // and the first ring lies nearer its end of the body than the last
             const double ratio = std::log(gap(order[count - 2], order[count - 1]) / gap(order[0], order[1]));
-            const double ends = std::log(std::max(1.0, static_cast<double>(seen.last - found[order[count - 1]].end)) /
-                                         std::max(1.0, static_cast<double>(found[order[0]].begin - seen.first)));
-            const double forward = 1 / (1 + std::exp(-(4.0 * ratio + 1.0 * ends)));
+            const double ends = std::log(std::max(1.0, static_cast<double>(body.last - found[order[count - 1]].end)) /
+                                         std::max(1.0, static_cast<double>(found[order[0]].begin - body.first)));
+            const double forward = 1 / (1 + std::exp(-(gapsWeight * ratio + endsWeight * ends)));
             all += segmentation;
             weighColourings(chances, labs, order, segmentation * forward, weighed.totals);
             std::vector<std::size_t> back(order.rbegin(), order.rend());
@@ -205,19 +232,18 @@ Weighed weigh(const Seen& seen, std::vector<Evidence> evidence, int rings) {
 
 // A value as both ways of finding the rings see it.
 struct Agreed {
-    double chance = 0;
+    double weight = 0;
     Choice best;                                   // the likelier of the two readings of it
     double bestShare = 0;                          // its share of its own witness's weight
     const std::vector<RingSpan>* found = nullptr;  // the rings that reading chose among
 };
 
 // The colour table's rings and the segmenter's are two witnesses that seldom
-// err alike: a value's chance is the product of the chances each gives it,
+// err alike: a value's weight is the product of the shares each gives it,
 // and so is "none of these", all normalised. A floor keeps one witness that
 // missed a value from ruling it out alone, yet a value only one of them sees
 // stays far below one both see.
 std::map<ValueKey, Agreed> agreed(const Weighed& a, const Weighed& b) {
-    constexpr double floor = 0.02;
     const auto share = [](const Weighed& w, const ValueKey& key) {
         const auto it = w.totals.find(key);
         return it == w.totals.end() || w.sum <= 0 ? 0.0 : it->second.weight / w.sum;
@@ -228,14 +254,14 @@ std::map<ValueKey, Agreed> agreed(const Weighed& a, const Weighed& b) {
         return std::max(0.0, 1 - explained);
     };
     std::map<ValueKey, Agreed> out;
-    double all = (unexplainedShare(a) + floor) * (unexplainedShare(b) + floor);
+    double all = (unexplainedShare(a) + witnessFloor) * (unexplainedShare(b) + witnessFloor);
     for (const Weighed* w : {&a, &b}) {
         if (w->sum <= 0) continue;
         for (const auto& [key, total] : w->totals) {
             Agreed& value = out[key];
             if (value.found == nullptr) {
-                value.chance = (share(a, key) + floor) * (share(b, key) + floor);
-                all += value.chance;
+                value.weight = (share(a, key) + witnessFloor) * (share(b, key) + witnessFloor);
+                all += value.weight;
             }
             if (value.found == nullptr || total.best.weight / w->sum > value.bestShare) {
                 value.best = total.best;
@@ -244,7 +270,7 @@ std::map<ValueKey, Agreed> agreed(const Weighed& a, const Weighed& b) {
             }
         }
     }
-    for (auto& [key, value] : out) value.chance /= all;
+    for (auto& [key, value] : out) value.weight /= all;
     return out;
 }
 
@@ -256,12 +282,12 @@ Weighing weighReadings(const Seen& seen, const Witnesses& witnesses, int rings) 
     const std::map<ValueKey, Agreed> totals = agreed(byColour, bySegmenter);
     std::vector<const Agreed*> ranked;
     for (const auto& [key, total] : totals) ranked.push_back(&total);
-    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->chance > b->chance; });
+    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->weight > b->weight; });
     Weighing weighing;
     for (const Agreed* value : ranked) {
         WeighedValue& out = weighing.values.emplace_back();
         out.rings = value->best.rings;
-        out.chance = value->chance;
+        out.weight = value->weight;
         for (const std::size_t i : value->best.spans) out.centres.push_back(value->found->at(i).centre);
     }
     const auto likeliest = [](const Weighed& w) {

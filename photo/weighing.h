@@ -1,7 +1,8 @@
 // The weighing: every way the rings found could make a part (which of them
 // are rings, which end is first, which colour each is) weighed by the
 // colours' chances and by what real parts look like, the values summed for
-// each witness, and the two witnesses' chances multiplied together.
+// each witness, and the two witnesses' shares multiplied together: a weight,
+// which calibration.h turns into a confidence.
 #pragma once
 
 #include "engine/bands.h"
@@ -17,7 +18,7 @@ namespace ringcode::photo {
 // One value the rings may make.
 struct WeighedValue {
     std::vector<Band> rings;           // its likeliest rings, first digit first
-    double chance = 0;                 // as both witnesses weigh it, before calibration
+    double weight = 0;                 // as both witnesses weigh it, before calibration
     std::vector<cv::Point2d> centres;  // where those rings lie, first first
 };
 

@@ -47,34 +47,36 @@ int main(int argc, char** argv) {
         // fitting learns from never depends on the network being fitted
         if (mode == "strip") {
             const photo::Seen seen = photo::see(bgr);
-            if (!seen.found) {
+            const photo::Strip& body = seen.upright;
+            if (!body.found) {
                 std::printf("%s\t-\n", name.c_str());
                 continue;
             }
-            const auto& m = seen.toPhoto;
+            const auto& m = body.toPhoto;
             std::printf("%s\t%g %g %g %g %g %g\t%d %d", name.c_str(), m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2),
-                        seen.first, seen.last);
+                        body.first, body.last);
             for (const auto& r : seen.rings) {
                 std::printf("\t%d %d", r.begin, r.end);
-                for (const double p : photo::colourChances(*colours, {r.lab, r.spread}, {seen.bodyLab, seen.bodySpread}))
+                for (const double p : photo::colourChances(*colours, {r.lab, r.spread}, {body.bodyLab, body.bodySpread}))
                     std::printf(" %.4f", p);
             }
             std::printf("\n");
-            photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(seen.strip));
+            photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(body.strip));
         } else if (mode == "see") {
             const photo::Seen seen = photo::see(bgr);
-            std::printf("%s\t%d\t%.2f %.2f %.2f %.2f\t%d %d", name.c_str(), seen.found ? static_cast<int>(seen.rings.size()) : -1,
-                        seen.bodyLab[0], seen.bodyLab[1], seen.bodyLab[2], seen.bodySpread, seen.first, seen.last);
+            const photo::Strip& body = seen.upright;
+            std::printf("%s\t%d\t%.2f %.2f %.2f %.2f\t%d %d", name.c_str(), body.found ? static_cast<int>(seen.rings.size()) : -1,
+                        body.bodyLab[0], body.bodyLab[1], body.bodyLab[2], body.bodySpread, body.first, body.last);
             for (const auto& r : seen.rings)
                 std::printf("\t%d %d %.2f %.2f %.2f %.2f %.2f", r.begin, r.end, r.lab[0], r.lab[1], r.lab[2], r.strength, r.spread);
             std::printf("\n");
-            if (!seen.found) continue;
-            cv::Mat s = seen.strip.clone();
+            if (!body.found) continue;
+            cv::Mat s = body.strip.clone();
             for (const auto& r : seen.rings) {
                 cv::line(s, {r.begin, 0}, {r.begin, 4}, {0, 255, 0}, 1);
                 cv::line(s, {r.end - 1, 0}, {r.end - 1, 4}, {0, 0, 255}, 1);
             }
-            cv::line(s, {seen.first, s.rows - 3}, {seen.last - 1, s.rows - 3}, {255, 0, 0}, 1);
+            cv::line(s, {body.first, s.rows - 3}, {body.last - 1, s.rows - 3}, {255, 0, 0}, 1);
             photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(s));
         } else {
             const auto t0 = std::chrono::steady_clock::now();

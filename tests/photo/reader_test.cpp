@@ -1,5 +1,5 @@
 // The reader through its library: the same pixels turned or mirrored read
-// the same, and its calibration is a chance that never falls as the weight
+// the same, and its calibration is a confidence that never falls as the weight
 // rises, with "cannot tell" below the threshold.
 #include "photo/calibration.h"
 #include "photo/reader.h"
@@ -96,13 +96,13 @@ TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
 
 using ringcode::photo::Calibration;
 
-// Where the built-in calibration reaches `chance`, by halving: the weights
+// Where the built-in calibration reaches `confidence`, by halving: the weights
 // just below it must answer "cannot tell", those at or above it a value.
-double weightReaching(const Calibration& c, double chance, bool agreed) {
+double weightReaching(const Calibration& c, double confidence, bool agreed) {
     double lo = 0, hi = 1;
     for (int i = 0; i < 60; ++i) {
         const double mid = (lo + hi) / 2;
-        (calibrated(c, mid, agreed) >= chance ? hi : lo) = mid;
+        (calibrated(c, mid, agreed) >= confidence ? hi : lo) = mid;
     }
     return hi;
 }
@@ -114,10 +114,10 @@ TEST(PhotoCalibration, BuiltInLoadsAndNeverFalls) {
     for (const bool agreed : {false, true}) {
         double last = 0;
         for (int i = 0; i <= 1000; ++i) {
-            const double chance = calibrated(c, i / 1000.0, agreed);
-            EXPECT_GE(chance, last) << "weight " << i / 1000.0 << (agreed ? ", agreed" : "");
-            EXPECT_LE(chance, 1.0);
-            last = chance;
+            const double confidence = calibrated(c, i / 1000.0, agreed);
+            EXPECT_GE(confidence, last) << "weight " << i / 1000.0 << (agreed ? ", agreed" : "");
+            EXPECT_LE(confidence, 1.0);
+            last = confidence;
         }
     }
 }
@@ -129,9 +129,9 @@ TEST(PhotoCalibration, TablesThatAreNoCalibrationRefused) {
         bool ok;
     } rows[] = {
         {"a good one", "threshold 0.6\napart 0 0 1 0.9\nagreed 0 0.1 0.5 0.5 1 1\n", true},
-        {"a chance that falls", "threshold 0.6\napart 0 0.5 1 0.4\nagreed 0 0 1 1\n", false},
+        {"a confidence that falls", "threshold 0.6\napart 0 0.5 1 0.4\nagreed 0 0 1 1\n", false},
         {"weights out of order", "threshold 0.6\napart 0 0 1 0.5 0.5 0.6\nagreed 0 0 1 1\n", false},
-        {"a chance above one", "threshold 0.6\napart 0 0 1 1.2\nagreed 0 0 1 1\n", false},
+        {"a confidence above one", "threshold 0.6\napart 0 0 1 1.2\nagreed 0 0 1 1\n", false},
         {"no threshold", "apart 0 0 1 1\nagreed 0 0 1 1\n", false},
         {"one table only", "threshold 0.6\napart 0 0 1 1\n", false},
         {"a word that is no number", "threshold 0.6\napart 0 0 1 x\nagreed 0 0 1 1\n", false},
@@ -154,8 +154,8 @@ TEST(PhotoCalibration, ThresholdEdgeAnswersAsDocumented) {
                                {{B::yellow, B::violet, B::brown, B::gold}, (1 - weight) * 0.9, {}}};
             const Judged judged = judge(weighing, c);
             EXPECT_EQ(judged.sure, sure) << "weight " << weight << (agreed ? ", agreed" : "");
-            EXPECT_EQ(judged.values.front().chance >= c.threshold, sure);
-            EXPECT_LE(judged.values[1].chance, judged.values.front().chance);
+            EXPECT_EQ(judged.values.front().confidence >= c.threshold, sure);
+            EXPECT_LE(judged.values[1].confidence, judged.values.front().confidence);
         }
     }
 }
