@@ -54,10 +54,30 @@ inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 // the slowest (a divider's) it is well under a second on one core.
 inline constexpr std::size_t rankingBudget = 150'000;
 
+// Every coarseStride-th key of a long list, apart: a bisection runs through
+// them in the cache first, and only its last steps reach the list itself.
+inline constexpr std::size_t coarseStride = 32;
+
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
 template <class List, class Pred>
 [[gnu::always_inline]] inline std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
+    if constexpr (requires { list.coarse; }) {
+        if (hi - lo > 4 * coarseStride && !list.coarse.empty()) {
+            // Coarse entry c is the key at c × stride: those within [lo, hi).
+            std::size_t c = (lo + coarseStride - 1) / coarseStride, end = (hi - 1) / coarseStride + 1;
+            const std::size_t first = c;
+            while (c < end) {
+                const std::size_t mid = c + (end - c) / 2;
+                if (pred(list.coarse[mid])) end = mid;
+                else c = mid + 1;
+            }
+            // The predicate is false at coarse entry c - 1 (unless c is the
+            // first), true at c (unless none is).
+            if (c > first) lo = (c - 1) * coarseStride + 1;
+            if (c * coarseStride < hi) hi = c * coarseStride;
+        }
+    }
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (pred(list.items[mid].key)) hi = mid;
@@ -129,6 +149,7 @@ public:
     // the ends widened by the margin.
     std::pair<double, double> bounds() const { return {low_, high_}; }
     double goal() const { return goal_; }
+    const Fraction& target() const { return target_; }
     std::size_t top() const { return top_; }
     // Once the K-th best is exact, no candidate of more parts can pass it;
     // one of as many parts still can, on the later keys. A search that has
@@ -137,16 +158,16 @@ public:
     // Whether the search gave up, its budget spent: what is kept is then no answer.
     bool exhausted() const { return exhausted_; }
 
-    // The K kept are all exact: only an exact hit can still enter, and only
-    // by the later keys. The search then judges candidates by those keys
-    // before it ranks any, and ranks the rest one at a time (rankNow).
-    bool tiesOnly() {
-        if (!exactZero_ || kept_.size() < top_) return false;
-        if (!pending_.empty()) compress();
-        return true;
-    }
+    // Whether K are kept: the search then tells each candidate from the K-th
+    // exactly before it collects any.
+    bool full() const { return kept_.size() >= top_; }
+    // Whether the K-th best hits the target: only an exact hit can still
+    // enter, and only by the later keys.
+    bool exactZero() const { return exactZero_; }
     // The K-th best, when K are kept.
     const Ranked& last() const { return kept_.back(); }
+    // Grows each time the K-th best changes.
+    std::size_t generation() const { return generation_; }
 
     void add(const Key& key, double quantity, int parts) {
         if (closed(parts)) return;
@@ -167,10 +188,7 @@ public:
         if (!r || !(*r < kept_.back())) return r;
         kept_.insert(std::upper_bound(kept_.begin(), kept_.end(), *r), *r);
         kept_.pop_back();
-        keys_.clear();
-        for (const Ranked& k : kept_) keys_.push_back(k.key);
-        std::sort(keys_.begin(), keys_.end());
-        keptParts_ = kept_.back().parts();
+        settle();
         return r;
     }
 
@@ -234,6 +252,12 @@ private:
         pending_.clear();
         std::sort(kept_.begin(), kept_.end());
         if (kept_.size() > top_) kept_.resize(top_);
+        settle();
+    }
+
+    // After the kept changed: their keys, and once K are kept, the bound
+    // narrowed to the K-th.
+    void settle() {
         keys_.clear();
         for (const Ranked& r : kept_) keys_.push_back(r.key);
         std::sort(keys_.begin(), keys_.end());
@@ -241,6 +265,7 @@ private:
             narrow(kept_.back().absError);
             exactZero_ = kept_.back().absError == 0;
             keptParts_ = kept_.back().parts();
+            ++generation_;
         }
     }
 
@@ -255,7 +280,7 @@ private:
     std::vector<Ranked> kept_;
     bool exactZero_ = false, exhausted_ = false;
     int keptParts_ = 0;
-    std::size_t ranked_ = 0;
+    std::size_t ranked_ = 0, generation_ = 0;
 };
 
 // What the passes ask of a list: `items[i].key`, sorted; f(key) the

@@ -8,6 +8,7 @@
 // function crosses the target. What the lists offer is ranked exactly in two
 // passes (engine/ranking.h).
 #include "engine/networks.h"
+#include "engine/exact.h"
 #include "engine/ranking.h"
 
 #include <algorithm>
@@ -131,13 +132,20 @@ struct Item {
 
 struct List {
     std::vector<Item> items;
+    std::vector<double> coarse;  // every coarseStride-th key
     bool pairs = false;
     Join joining = sum;
+
+    // A pair list's runs of entries of one exact value: where the run of
+    // each entry starts and ends. Empty where the values do not fit the units.
+    std::vector<std::uint32_t> runStarts, runEnds;
 
     Tokens tokens(std::size_t i) const {
         const Item& item = items[i];
         return pairs ? join(joining, leaf(item.a), leaf(item.b)) : leaf(item.a);
     }
+    std::size_t runStart(std::size_t i) const { return runStarts.empty() ? i : runStarts[i]; }
+    std::size_t runEnd(std::size_t i) const { return runEnds.empty() ? i + 1 : runEnds[i]; }
 };
 
 }  // namespace
@@ -150,11 +158,17 @@ struct Tables {
     List single;
     std::array<List, 2> pairs;  // by Join
 
+    // The parts as whole multiples of one unit, a power of ten; none when
+    // some part would not fit a 64-bit integer so.
+    std::vector<Exact> units;
+    Fraction unit = 1;
+
     Tables(PartSet p, int most) : parts(std::move(p)), maxParts(most) {
         for (const Decimal& d : parts.values) {
             exact.push_back(fractionOf(d));
             approx.push_back(exact.back().get_d());
         }
+        makeUnits();
         for (std::size_t i = 0; i < approx.size(); ++i)
             single.items.push_back({approx[i], static_cast<std::uint32_t>(i), 0});
         if (maxParts < 4) return;
@@ -168,7 +182,71 @@ struct Tables {
                     list.items.push_back({joined(j, approx[a], approx[b]), a, b});
             std::sort(list.items.begin(), list.items.end(),
                       [](const Item& x, const Item& y) { return x.key < y.key; });
+            for (std::size_t i = 0; i < list.items.size(); i += coarseStride) list.coarse.push_back(list.items[i].key);
+            markRuns(list);
         }
+    }
+
+    // Entries of one exact value lie together, their doubles a rounding
+    // apart: a search tells one of them from the K-th for the whole run.
+    void markRuns(List& list) const {
+        if (units.empty()) return;
+        std::vector<std::uint32_t> starts(list.items.size()), ends(list.items.size());
+        std::optional<Exact> previous;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= list.items.size(); ++i) {
+            std::optional<Exact> value;
+            if (i < list.items.size()) {
+                const Item& item = list.items[i];
+                value = list.joining == sum ? exactSum(units[item.a], units[item.b])
+                                            : exactReciprocalSum(units[item.a], units[item.b]);
+                const std::optional<int> order = value && previous ? exactCompare(*value, *previous) : std::nullopt;
+                if (i > 0 && order && *order == 0) continue;
+            }
+            for (std::size_t k = start; k < i; ++k) {
+                starts[k] = static_cast<std::uint32_t>(start);
+                ends[k] = static_cast<std::uint32_t>(i);
+            }
+            start = i;
+            previous = value;
+        }
+        list.runStarts = std::move(starts);
+        list.runEnds = std::move(ends);
+    }
+
+    void makeUnits() {
+        if (parts.values.empty()) return;
+        std::int32_t least = parts.values.front().exponent;
+        for (const Decimal& d : parts.values) least = std::min(least, d.exponent);
+        for (const Decimal& d : parts.values) {
+            Wide w = d.significand;
+            for (std::int32_t e = least; e < d.exponent; ++e)
+                if (__builtin_mul_overflow(w, Wide{10}, &w) || w > std::numeric_limits<std::int64_t>::max()) {
+                    units.clear();
+                    return;
+                }
+            units.push_back({w, 1});
+        }
+        unit = fractionOf({1, least});
+    }
+
+    // A network's value in units, exactly, or none when it overflows.
+    std::optional<Exact> unitsOf(const Tokens& s, std::size_t& p) const {
+        const Token head = s.t[p++];
+        if (!isNode(head)) return units[head];
+        const Join j = joinOf(head);
+        std::optional<Exact> total = unitsOf(s, p);
+        for (unsigned k = 1; k < arityOf(head) && total; ++k) {
+            const std::optional<Exact> member = unitsOf(s, p);
+            if (!member) return std::nullopt;
+            total = j == sum ? exactSum(*total, *member) : exactReciprocalSum(*total, *member);
+        }
+        return total;
+    }
+    std::optional<Exact> unitsOf(const Tokens& s) const {
+        if (units.empty()) return std::nullopt;
+        std::size_t p = 0;
+        return unitsOf(s, p);
     }
 
     Fraction value(const Tokens& s, std::size_t& p) const {
@@ -219,6 +297,68 @@ struct Tables {
     Node node(const Tokens& s) const {
         std::size_t p = 0;
         return node(s, p);
+    }
+
+    // A network's text as networkText writes it, made from the units and
+    // each part's text, made once: no GMP. None where the units overflow.
+    std::optional<std::string> quickText(const Tokens& s) const {
+        if (units.empty()) return std::nullopt;
+        std::size_t p = 0;
+        bool isPart = false;
+        std::optional<std::pair<Exact, std::string>> made = quickText(s, p, isPart);
+        if (!made) return std::nullopt;
+        return std::move(made->second);
+    }
+
+private:
+    mutable std::vector<std::optional<std::string>> partTexts_;
+
+    const std::string& partText(Token part) const {
+        if (partTexts_.empty()) partTexts_.resize(parts.values.size());
+        std::optional<std::string>& text = partTexts_[part];
+        if (!text) text = valueText({parts.values[part], parts.unit});
+        return *text;
+    }
+
+    std::optional<std::pair<Exact, std::string>> quickText(const Tokens& s, std::size_t& p, bool& isPart) const {
+        const Token head = s.t[p++];
+        isPart = !isNode(head);
+        if (isPart) return std::pair(units[head], partText(head));
+        struct Member {
+            Exact value;
+            std::string text;
+            bool isPart;
+        };
+        std::vector<Member> members;
+        for (unsigned k = 0; k < arityOf(head); ++k) {
+            bool memberIsPart = false;
+            std::optional<std::pair<Exact, std::string>> member = quickText(s, p, memberIsPart);
+            if (!member) return std::nullopt;
+            members.push_back({member->first, std::move(member->second), memberIsPart});
+        }
+        // Largest first, then by text, as Tables::node orders them.
+        bool overflow = false;
+        std::sort(members.begin(), members.end(), [&](const Member& x, const Member& y) {
+            const std::optional<int> order = exactCompare(x.value, y.value);
+            if (!order) overflow = true;
+            if (order && *order != 0) return *order > 0;
+            return x.text < y.text;
+        });
+        if (overflow) return std::nullopt;
+        const bool addsInSeries = parts.unit == Unit::ohm;
+        const bool series = (joinOf(head) == sum) == addsInSeries;
+        std::optional<Exact> value = members.front().value;
+        std::string text;
+        for (const Member& member : members) {
+            if (&member != &members.front())
+                value = joinOf(head) == sum ? exactSum(*value, member.value) : exactReciprocalSum(*value, member.value);
+            if (!value) return std::nullopt;
+            if (!text.empty()) text += series ? " + " : " \u2225 ";
+            if (!member.isPart) text += '(';
+            text += member.text;
+            if (!member.isPart) text += ')';
+        }
+        return std::pair(*value, std::move(text));
     }
 };
 
@@ -363,13 +503,15 @@ struct Outer {
 // What the ties walk does with a stretch, judged by the keys after the error
 // against the K-th kept, which is exact: every candidate of the stretch is
 // surely behind it; only those made of the outer parts alone can still pass
-// it; those with no more distinct values than it can; or any may.
-enum class Verdict : std::uint8_t { skip, outerPartsOnly, fewerDistinct, rankEach };
+// it; those with at most one value besides them; those with no more
+// distinct values than it; or any may.
+enum class Verdict : std::uint8_t { skip, outerPartsOnly, oneValueMore, fewerDistinct, rankEach };
 
 // By fewer distinct values: a candidate has at least the outer parts'.
 Verdict byDistinct(int outerDistinct, int keptDistinct) {
     if (outerDistinct > keptDistinct) return Verdict::skip;
     if (outerDistinct == keptDistinct) return Verdict::outerPartsOnly;
+    if (outerDistinct + 1 == keptDistinct) return Verdict::oneValueMore;
     return Verdict::fewerDistinct;
 }
 
@@ -380,13 +522,31 @@ Verdict verdict(const RankedNetwork& kept, int parts, std::size_t outerDistinct,
     return byDistinct(static_cast<int>(outerDistinct), kept.sizes.distinct);
 }
 
-Sizes sizesOfKey(const Tokens& key) { return sizesOf(key); }
-Sizes sizesOfKey(const TokenPair& key) { return sizesOf(key.first, &key.second); }
+// A candidate's parts: its stretch's outer parts and its list entry's, a
+// part or a pair.
+Sizes sizesOf(const Outer& outer, std::uint32_t a, std::optional<std::uint32_t> b) {
+    Sizes z;
+    auto add = [&](std::uint32_t part) {
+        if (static_cast<std::size_t>(z.parts) < z.largestFirst.size())
+            z.largestFirst[static_cast<std::size_t>(z.parts++)] = part;
+    };
+    for (std::size_t k = 0; k < outer.n; ++k) add(outer.parts[k]);
+    add(a);
+    if (b) add(*b);
+    finish(z);
+    return z;
+}
+Sizes sizesOf(const Outer& outer, const List& list, std::size_t i) {
+    const Item& item = list.items[i];
+    return sizesOf(outer, item.a, list.pairs ? std::optional(item.b) : std::nullopt);
+}
 
-bool mayPass(const RankedNetwork& kept, const Tokens& key) {
-    const Sizes z = sizesOf(key);
+// Whether a candidate that ties the K-th kept on the error may still pass
+// it by the later keys.
+bool mayPass(const RankedNetwork& kept, const Sizes& z, bool above) {
     if (z.parts != kept.sizes.parts) return z.parts < kept.sizes.parts;
     if (z.distinct != kept.sizes.distinct) return z.distinct < kept.sizes.distinct;
+    if (above != kept.above) return !above;
     return !largerParts(kept.sizes, z);
 }
 
@@ -403,9 +563,8 @@ Verdict verdict(const RankedDivider& kept, int parts, std::size_t outerDistinct,
     return byDistinct(static_cast<int>(outerDistinct), kept.sizes.distinct);
 }
 
-bool mayPass(const RankedDivider& kept, const TokenPair& key) {
-    return sizesOf(key.first, &key.second).distinct <= kept.sizes.distinct;
-}
+// Asked only where the parts and R1 + R2 tie: the distinct values come next.
+bool mayPass(const RankedDivider& kept, const Sizes& z, bool) { return z.distinct <= kept.sizes.distinct; }
 
 // A stretch's exact hits, where its candidates' keys after the error can
 // tell without ranking each: a divider's R1 + R2 (none when no divider of
@@ -418,14 +577,32 @@ struct NoHits {
 std::optional<Fraction> closenessOf(const RankedNetwork&) { return std::nullopt; }
 std::optional<Fraction> closenessOf(const RankedDivider& r) { return r.closeness; }
 
+// Where a candidate stands against the K-th kept, told exactly in 128-bit
+// integers: nearer the target, as near (below or above it), further, or
+// unknown where the integers overflow or a divider lies near its window's
+// ends, and only a ranking can tell.
+enum class Standing : std::uint8_t { nearer, tiesBelow, tiesAbove, further, unknown };
+
 template <class Visit>
 struct Search {
     const Tables& tables;
     const Window& window;
     Visit& visit;
     std::optional<Fraction> preferredTotal = std::nullopt;  // dividers': R1 + R2 wanted
+    // What a quantity is multiplied by to be told in the tables' units:
+    // 1 / unit for a network's value, 1 for a divider's ratio.
+    Fraction scale = 1;
+    std::optional<Exact> loadUnits = std::nullopt;  // dividers': the load, in units
+    bool exactUnits = true;  // false where the load does not fit the units
     // The ties walk's stretch: indices and distinct values, kept for reuse.
     std::vector<std::pair<std::size_t, std::uint8_t>> stretch_ = {};
+    // The quantities that tie the K-th kept, target ∓ its error, in units,
+    // for the K-th of that generation.
+    std::optional<Exact> tieBelow_ = std::nullopt, tieAbove_ = std::nullopt;
+    // Dividers': the R1 + R2 as near the preferred total as the K-th's,
+    // below and above it, in units; and the last candidate's R1 + R2.
+    std::optional<Exact> asNearBelow_ = std::nullopt, asNearAbove_ = std::nullopt, candidateTotal_ = std::nullopt;
+    std::size_t tieGeneration_ = 0;
 
     std::pair<double, double> bounds() const { return visit.bounds(); }
 
@@ -450,15 +627,16 @@ struct Search {
                 hi = firstWhere(list, lo, hi, [&](double x) { return total(x) > window.high; });
             if (lo >= hi || outside(lo, hi)) return;
         }
-        if constexpr (requires { visit.collector.tiesOnly(); }) {
-            if (visit.collector.tiesOnly()) {
-                if (passedOver(parts, outer, hits)) return;
+        if constexpr (requires { visit.collector.full(); }) {
+            if (visit.collector.full()) {
+                if (visit.collector.exactZero() && passedOver(parts, outer, hits)) return;
                 // Mostly nothing lies within the bounds: seen here, in line.
                 lo = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
                                 : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
                 if (lo >= hi) return;
                 if (const double y = f(list.items[lo].key); increasing ? y > high : y < low) return;
-                ties(list, lo, hi, f, increasing, total, make, parts, outer, hits, low, high);
+                if (visit.collector.exactZero()) exactTies(list, lo, hi, f, increasing, total, make, parts, outer, hits, low, high);
+                else nearTies(list, lo, hi, f, increasing, total, make, parts, outer, low, high);
                 return;
             }
         }
@@ -482,14 +660,222 @@ struct Search {
     [[gnu::noinline]] bool dividerPassedOver(const Kept& kept, int parts, const Outer& outer, Hits& hits) {
         const std::optional<Fraction> z = hits();
         if (!z) return true;
-        const Fraction up = *z / *preferredTotal;
-        const std::optional<Fraction> hitCloseness = up >= 1 ? up : Fraction(1 / up);
-        return verdict(kept, parts, outer.distinctCount(), hitCloseness) == Verdict::skip;
+        return verdict(kept, parts, outer.distinctCount(), closenessTo(*z)) == Verdict::skip;
+    }
+    Fraction closenessTo(const Fraction& total) const {
+        const Fraction up = total / *preferredTotal;
+        return up >= 1 ? up : Fraction(1 / up);
     }
 
-    // Out of line: the search's hot path above stays small enough to inline.
+    // A candidate's quantity in units, exactly, or none where it overflows.
+    std::optional<Exact> unitsOf(const Tokens& network) const { return tables.unitsOf(network); }
+    std::optional<Exact> unitsOf(const TokenPair& divider) {
+        const std::optional<Exact> r1 = tables.unitsOf(divider.first), r2 = tables.unitsOf(divider.second);
+        if (!r1 || !r2) return std::nullopt;
+        candidateTotal_ = exactSum(*r1, *r2);
+        const std::optional<Exact> low = loadUnits ? exactReciprocalSum(*r2, *loadUnits) : r2;
+        if (!low) return std::nullopt;
+        const std::optional<Exact> whole = exactSum(*r1, *low);
+        Wide num = 0, den = 0;
+        if (!whole || __builtin_mul_overflow(low->num, whole->den, &num) ||
+            __builtin_mul_overflow(low->den, whole->num, &den))
+            return std::nullopt;
+        return Exact{num, den};
+    }
+
+    // The candidate against the K-th kept; totalNear is a divider's R1 + R2
+    // in doubles, which near the window's ends only a ranking tells.
+    template <class Candidate>
+    Standing standing(const Candidate& candidate, double totalNear) {
+        auto& collector = visit.collector;
+        if (tieGeneration_ != collector.generation()) {
+            tieGeneration_ = collector.generation();
+            const Fraction& error = collector.last().absError;
+            tieBelow_ = exactOf(Fraction((collector.target() - error) * scale));
+            tieAbove_ = exactOf(Fraction((collector.target() + error) * scale));
+            if constexpr (requires { collector.last().closeness; }) {
+                const Fraction& closeness = collector.last().closeness;
+                asNearBelow_ = exactOf(Fraction(*preferredTotal / closeness / tables.unit));
+                asNearAbove_ = exactOf(Fraction(*preferredTotal * closeness / tables.unit));
+            }
+        }
+        candidateTotal_.reset();
+        if (window.on && !(totalNear > window.low * (1 + 2 * margin) && totalNear < window.high * (1 - 2 * margin)))
+            return Standing::unknown;
+        const std::optional<Exact> q = exactUnits ? unitsOf(candidate) : std::nullopt;
+        if (!q || !tieBelow_ || !tieAbove_) return Standing::unknown;
+        const std::optional<int> below = exactCompare(*q, *tieBelow_), above = exactCompare(*q, *tieAbove_);
+        if (!below || !above) return Standing::unknown;
+        if (*below == 0) return Standing::tiesBelow;
+        if (*above == 0) return Standing::tiesAbove;
+        return *below > 0 && *above < 0 ? Standing::nearer : Standing::further;
+    }
+
+    // Whether a candidate as near the target as the K-th kept may pass it
+    // by the later keys; true where they cannot be told without a ranking.
+    bool tiedMayPass(const Tokens&, const Sizes& z, bool above) const {
+        return mayPass(visit.collector.last(), z, above);
+    }
+    bool tiedMayPass(const TokenPair& divider, const Sizes& z, bool above) const {
+        const auto& kept = visit.collector.last();
+        if (z.parts != kept.parts()) return z.parts < kept.parts();
+        if (!candidateTotal_ || !asNearBelow_ || !asNearAbove_) return true;
+        const std::optional<int> below = exactCompare(*candidateTotal_, *asNearBelow_),
+                                 above_ = exactCompare(*candidateTotal_, *asNearAbove_);
+        if (!below || !above_) return true;
+        if (*below < 0 || *above_ > 0) return false;
+        if (*below > 0 && *above_ < 0) return true;
+        if (z.distinct != kept.sizes.distinct) return z.distinct < kept.sizes.distinct;
+        if (above != kept.above) return !above;
+        // Only the texts are left: a flood of dividers may tie up to them.
+        const TokenPair key = canonicalKey(divider);
+        std::optional<std::string> r1 = tables.quickText(key.first), r2 = tables.quickText(key.second);
+        if (!r1 || !r2) return true;
+        return std::pair(*r1, *r2) < kept.textsOf();
+    }
+
+    // The K-th kept misses the target: a candidate nearer than it enters; one
+    // exactly as near enters only by the later keys, judged before it is
+    // ranked. A run of entries of one exact value is told from the K-th by
+    // one of them. Out of line: the search's hot path above stays small
+    // enough to inline.
+    template <class F, class T, class Make>
+    [[gnu::noinline]] void nearTies(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total,
+                                    Make make, int parts, const Outer& outer, double low, double high) {
+        auto& collector = visit.collector;
+        const std::size_t distinct = outer.distinctCount();
+        Verdict v = verdict(collector.last(), parts, distinct, std::nullopt);
+        // What passes is collected, to be ranked a batch at a time: where
+        // values crowd, candidates each a little nearer come by thousands.
+        auto ranked = [&](const auto& candidate, double x, const Sizes& z) {
+            const Standing s = standing(candidate, total(x));
+            if (s == Standing::further) return;
+            if ((s == Standing::tiesBelow || s == Standing::tiesAbove) &&
+                (v == Verdict::skip || !tiedMayPass(candidate, z, s == Standing::tiesAbove)))
+                return;
+            const std::size_t before = collector.generation();
+            collector.add(canonicalKey(candidate), f(x), parts);
+            if (collector.generation() != before) {
+                std::tie(low, high) = collector.bounds();
+                v = verdict(collector.last(), parts, distinct, std::nullopt);
+            }
+        };
+        // What the runs that tie the K-th leave to be sought below.
+        Verdict sought = Verdict::skip;
+        // The entries [from, to) of one run; false once they lie outside the
+        // bounds, where the walk in that direction ends.
+        auto run = [&](std::size_t from, std::size_t to) {
+            for (std::size_t j = from; j < to && !collector.exhausted();) {
+                const double x = list.items[j].key, y = f(x);
+                if (y < low || y > high) return false;
+                const auto first = make(list.tokens(j));
+                const Standing s = standing(first, total(x));
+                const bool ties = s == Standing::tiesBelow || s == Standing::tiesAbove;
+                const Verdict judged = ties ? runVerdict(first, v, parts, distinct) : Verdict::rankEach;
+                if (s == Standing::further || judged == Verdict::skip) return true;
+                if (judged == Verdict::outerPartsOnly || (judged == Verdict::oneValueMore && list.pairs)) {
+                    sought = std::max(sought, judged);
+                    return true;
+                }
+                // One by one until the K-th changes; the rest of the run is
+                // then told again.
+                const std::size_t generation = collector.generation();
+                for (; j < to && collector.generation() == generation && !collector.exhausted(); ++j) {
+                    const Sizes z = sizesOf(outer, list, j);
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(first)>, Tokens>)
+                        if (ties && !mayPass(collector.last(), z, s == Standing::tiesAbove)) continue;
+                    ranked(make(list.tokens(j)), list.items[j].key, z);
+                }
+            }
+            return true;
+        };
+        // Outwards from where the list crosses the target, nearest first, so
+        // that the bound narrows as early as it can.
+        const double goal = collector.goal();
+        const std::size_t cross = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= goal; })
+                                             : firstWhere(list, lo, hi, [&](double x) { return f(x) <= goal; });
+        std::size_t up = cross, down = cross;
+        bool upOpen = up < hi, downOpen = down > lo;
+        while ((upOpen || downOpen) && !collector.exhausted()) {
+            if (upOpen) {
+                const std::size_t end = std::min(hi, list.runEnd(up));
+                upOpen = run(up, end) && end < hi;
+                up = end;
+            }
+            if (downOpen) {
+                const std::size_t start = std::max(lo, list.runStart(down - 1));
+                downOpen = run(start, down) && start > lo;
+                down = start;
+            }
+        }
+        if (sought != Verdict::skip) seekOwn(list, lo, hi, f, increasing, total, make, outer, sought, low, high, ranked);
+    }
+
+    // What a run of candidates that tie the K-th on the error may pass it
+    // by: for networks the stretch's verdict; a divider's run shares its
+    // R1 + R2, told against the K-th's from the run's first candidate.
+    Verdict runVerdict(const Tokens&, Verdict stretch, int, std::size_t) const { return stretch; }
+    Verdict runVerdict(const TokenPair&, Verdict stretch, int parts, std::size_t outerDistinct) const {
+        const auto& kept = visit.collector.last();
+        if (parts != kept.parts()) return stretch;
+        if (!candidateTotal_ || !asNearBelow_ || !asNearAbove_) return Verdict::rankEach;
+        const std::optional<int> below = exactCompare(*candidateTotal_, *asNearBelow_),
+                                 above = exactCompare(*candidateTotal_, *asNearAbove_);
+        if (!below || !above) return Verdict::rankEach;
+        if (*below < 0 || *above > 0) return Verdict::skip;
+        if (*below > 0 && *above < 0) return Verdict::rankEach;
+        return byDistinct(static_cast<int>(outerDistinct), kept.sizes.distinct);
+    }
+
+    // The entries of a list made of the outer parts alone, or (a list of
+    // pairs) with at most one value besides them, wherever they lie: each
+    // sought, not walked to, and handed to ranked(candidate, key, sizes).
+    template <class F, class T, class Make, class Ranked>
+    void seekOwn(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
+                 const Outer& outer, const Verdict& v, const double& low, const double& high, Ranked& ranked) {
+        auto& collector = visit.collector;
+        const auto [own, distinct] = outer.values();
+        const auto& v0 = tables.approx;
+        if (v == Verdict::oneValueMore && list.pairs) {
+            // For each outer part, and for one value twice, the parts whose
+            // pair's quantity lies within the bounds, by bisection.
+            const List& single = tables.single;
+            for (std::size_t p = 0; p <= distinct && v == Verdict::oneValueMore; ++p) {
+                const bool twice = p == distinct;
+                auto y = [&](double x) { return f(joined(list.joining, twice ? x : v0[own[p]], x)); };
+                const std::size_t n = single.items.size();
+                const std::size_t from = increasing ? firstWhere(single, 0, n, [&](double x) { return y(x) >= low; })
+                                                    : firstWhere(single, 0, n, [&](double x) { return y(x) <= high; });
+                for (std::size_t c = from; c < n && v == Verdict::oneValueMore && !collector.exhausted(); ++c) {
+                    const double yc = y(v0[c]);
+                    if (increasing ? yc > high : yc < low) break;
+                    const auto a = static_cast<std::uint32_t>(twice ? c : own[p]), b = static_cast<std::uint32_t>(c);
+                    const double x = joined(list.joining, v0[a], v0[b]);
+                    if (window.on && (total(x) < window.low || total(x) > window.high)) continue;
+                    const Sizes z = sizesOf(outer, a, b);
+                    if (!mayPass(collector.last(), z, false)) continue;
+                    ranked(make(join(list.joining, leaf(std::min(a, b)), leaf(std::max(a, b)))), x, z);
+                }
+            }
+        }
+        if (v != Verdict::outerPartsOnly) return;
+        for (std::size_t p = 0; p < distinct; ++p) {
+            for (std::size_t q = list.pairs ? p : distinct - 1; q < distinct; ++q) {
+                const std::uint32_t a = own[p], b = own[q];
+                if (!list.pairs && (a < lo || a >= hi)) continue;
+                const double x = list.pairs ? joined(list.joining, v0[a], v0[b]) : v0[a];
+                const double y = f(x);
+                if (y < low || y > high) continue;
+                if (window.on && (total(x) < window.low || total(x) > window.high)) continue;
+                ranked(make(list.pairs ? join(list.joining, leaf(a), leaf(b)) : leaf(a)), x,
+                       sizesOf(outer, a, list.pairs ? std::optional(b) : std::nullopt));
+            }
+        }
+    }
+
+    // The K-th kept hits the target: only exact hits can still enter.
     template <class F, class T, class Make, class Hits>
-    [[gnu::noinline]] void ties(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
+    [[gnu::noinline]] void exactTies(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
               const Outer& outer, Hits& hits, double low, double high) {
         auto& collector = visit.collector;
         const std::size_t distinct = outer.distinctCount();
@@ -498,30 +884,34 @@ struct Search {
             if (parts == collector.last().parts()) {
                 const std::optional<Fraction> z = hits();
                 if (!z) return;
-                const Fraction up = *z / *preferredTotal;
-                hitCloseness = up >= 1 ? up : Fraction(1 / up);
+                hitCloseness = closenessTo(*z);
             }
         }
         Verdict v = verdict(collector.last(), parts, distinct, hitCloseness);
-        auto ranked = [&](const auto& key) {
-            if (const auto r = collector.rankNow(key); r && r->absError == 0 && !hitCloseness)
+        auto ranked = [&](const auto& candidate, double x, const Sizes& z) {
+            const Standing standsAt = standing(candidate, total(x));
+            if (standsAt == Standing::further || (standsAt == Standing::tiesBelow && !tiedMayPass(candidate, z, false)))
+                return;
+            if (const auto r = collector.rankNow(canonicalKey(candidate)); r && r->absError == 0 && !hitCloseness)
                 hitCloseness = closenessOf(*r);
             v = verdict(collector.last(), parts, distinct, hitCloseness);
         };
+        // A list of pairs holds few entries with at most one value besides
+        // the outer parts: they are sought, not walked to.
         auto walking = [&] {
-            return !collector.exhausted() && (v == Verdict::fewerDistinct || v == Verdict::rankEach);
+            return !collector.exhausted() &&
+                   (v == Verdict::fewerDistinct || v == Verdict::rankEach ||
+                    (v == Verdict::oneValueMore && !list.pairs));
         };
         if (walking()) {
-            const std::size_t from = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
-                                                : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
             // The stretch within the bounds, walked (it is mostly short),
             // with each candidate's distinct values, counted without ranking.
             stretch_.clear();
             std::array<std::size_t, 9> count{};
-            for (std::size_t j = from; j < hi; ++j) {
+            for (std::size_t j = lo; j < hi; ++j) {
                 const double y = f(list.items[j].key);
                 if (increasing ? y > high : y < low) break;
-                const auto d = static_cast<std::uint8_t>(sizesOfKey(make(list.tokens(j))).distinct);
+                const auto d = static_cast<std::uint8_t>(sizesOf(outer, list, j).distinct);
                 stretch_.emplace_back(j, d);
                 ++count[d];
             }
@@ -534,27 +924,15 @@ struct Search {
             for (const bool first : {true, false}) {
                 for (std::size_t i = 0; i < stretch_.size() && walking(); ++i) {
                     if ((stretch_[i].second <= fewest) != first) continue;
-                    const auto network = make(list.tokens(stretch_[i].first));
-                    if (v == Verdict::fewerDistinct && !mayPass(collector.last(), network)) continue;
-                    ranked(canonicalKey(network));
+                    const std::size_t j = stretch_[i].first;
+                    const Sizes z = sizesOf(outer, list, j);
+                    if ((v == Verdict::fewerDistinct || v == Verdict::oneValueMore) && !mayPass(collector.last(), z, false))
+                        continue;
+                    ranked(make(list.tokens(j)), list.items[j].key, z);
                 }
             }
         }
-        if (v != Verdict::outerPartsOnly) return;
-        // The list's entries made of the outer parts alone, wherever they lie.
-        const auto own = outer.values().first;
-        const auto& v0 = tables.approx;
-        for (std::size_t p = 0; p < distinct; ++p) {
-            for (std::size_t q = list.pairs ? p : distinct - 1; q < distinct; ++q) {
-                const std::uint32_t a = own[p], b = own[q];
-                if (!list.pairs && (a < lo || a >= hi)) continue;
-                const double x = list.pairs ? joined(list.joining, v0[a], v0[b]) : v0[a];
-                const double y = f(x);
-                if (y < low || y > high) continue;
-                if (window.on && (total(x) < window.low || total(x) > window.high)) continue;
-                ranked(canonicalKey(make(list.pairs ? join(list.joining, leaf(a), leaf(b)) : leaf(a))));
-            }
-        }
+        if (!collector.exhausted()) seekOwn(list, lo, hi, f, increasing, total, make, outer, v, low, high, ranked);
     }
 };
 
@@ -875,7 +1253,7 @@ Result<std::vector<Combination>> Combiner::best(const Fraction& target, std::siz
     if (t.exact.empty() || top == 0 || target <= 0 || !inValueRange(target)) return R{std::vector<Combination>{}, {}};
     const Window none;
     auto search = [&](auto& visit, Pass pass) {
-        Search<std::remove_reference_t<decltype(visit)>> s{t, none, visit};
+        Search<std::remove_reference_t<decltype(visit)>> s{t, none, visit, std::nullopt, Fraction(1 / t.unit)};
         combineForms(t, pass == Pass::first ? firstParts(t.maxParts) : t.maxParts, s);
     };
     auto rank = [&](const Tokens& key) -> std::optional<RankedNetwork> {
@@ -973,9 +1351,10 @@ Result<std::vector<Division>> Divider::best(const Fraction& target, std::size_t 
     const Window inner{true, zmin * (1 + margin), zmax * (1 - margin)};
     const Window outer{true, zmin * (1 - margin), zmax * (1 + margin)};
     const HitTotals hits{target, o.load, o.totalMin, o.totalMax, o.total.get_d()};
+    const std::optional<Exact> loadUnits = o.load ? exactOf(Fraction(*o.load / t.unit)) : std::nullopt;
     auto search = [&](auto& visit, Pass pass) {
         const Window& window = pass == Pass::first ? inner : outer;
-        Search<std::remove_reference_t<decltype(visit)>> s{t, window, visit, o.total};
+        Search<std::remove_reference_t<decltype(visit)>> s{t, window, visit, o.total, 1, loadUnits, !o.load || loadUnits};
         divideForms(t, pass == Pass::first ? firstParts(t.maxParts) : t.maxParts, k, window, hits, s);
     };
     auto rank = [&](const TokenPair& key) -> std::optional<RankedDivider> {
