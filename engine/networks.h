@@ -40,9 +40,19 @@ struct PartSet {
     std::vector<Decimal> values;
 };
 
-// How many kinds of parts a search of networks of up to n parts takes: the
-// 3- and 4-part searches keep tables that grow with the square of it.
-std::size_t partLimit(int maxParts);
+// What a search makes of the parts: networks for a value, or dividers.
+enum class Searched : std::uint8_t { networks, dividers };
+// "networks", "dividers"
+const char* searchedName(Searched searched);
+
+// How many kinds of parts a search of networks (or dividers) of up to n
+// parts takes: the 3- and 4-part searches take time, and the 4-part ones
+// memory, that grow with the square of it; a 4-part divider search, which
+// bisects the tables of pairs once for each two parts, the most.
+std::size_t partLimit(int maxParts, Searched searched = Searched::networks);
+// The refusal of more values than that: "2001 values are too many for ...",
+// howMany being "2001" or "more than 2000".
+std::string tooManyValues(const std::string& howMany, int maxParts, Searched searched);
 
 // Every value of the series between min and max, both included, in any decade.
 // Refused (usage) when min is not positive or the range holds more than limit.

@@ -1187,7 +1187,7 @@ using detail::Tables;
 namespace {
 
 // Why a search of up to maxParts parts cannot take this set, if it cannot.
-std::optional<std::string> partSetRefusal(const PartSet& parts, int maxParts) {
+std::optional<std::string> partSetRefusal(const PartSet& parts, int maxParts, Searched searched) {
     if (parts.values.empty()) return "no parts to join: the set of parts is empty";
     for (const Decimal& value : parts.values)
         if (value.significand <= 0) return "a part of " + valueText({value, parts.unit}) + " makes no network";
@@ -1195,11 +1195,8 @@ std::optional<std::string> partSetRefusal(const PartSet& parts, int maxParts) {
         if (!inValueRange(fractionOf(value)))
             return "a part of " + valueText({value, parts.unit}) + " lies outside the values a search takes, " +
                    valueRangeText();
-    const std::size_t limit = partLimit(maxParts);
-    if (parts.values.size() > limit)
-        return std::to_string(parts.values.size()) + " values are too many for networks of up to " +
-               std::to_string(maxParts) + " parts: the search takes at most " + std::to_string(limit) +
-               "; take fewer values, or fewer parts";
+    if (parts.values.size() > partLimit(maxParts, searched))
+        return tooManyValues(std::to_string(parts.values.size()), maxParts, searched);
     // Sorted as a part set is; adjacent values are the closest.
     const PartSet sorted = partSet(parts.values, parts.unit);
     const Fraction apart = 1 / fractionOf({1, -separationExponent});
@@ -1223,7 +1220,7 @@ Result<Combiner> Combiner::make(PartSet parts, int maxParts) {
         return R::refused("a network takes 1 to " + std::to_string(mostParts) + " parts, not " +
                               std::to_string(maxParts),
                           true);
-    if (std::optional<std::string> refusal = partSetRefusal(parts, maxParts)) return R::refused(*refusal, true);
+    if (std::optional<std::string> refusal = partSetRefusal(parts, maxParts, Searched::networks)) return R::refused(*refusal, true);
     R out;
     out.ok.emplace(Combiner(partSet(std::move(parts.values), parts.unit), maxParts));
     return out;
@@ -1295,7 +1292,7 @@ Result<Divider> Divider::make(PartSet parts, const DividerRequest& request) {
         return R::refused("a divider takes 2 to " + std::to_string(mostParts) + " parts, not " +
                               std::to_string(request.maxParts),
                           true);
-    if (std::optional<std::string> refusal = partSetRefusal(parts, request.maxParts))
+    if (std::optional<std::string> refusal = partSetRefusal(parts, request.maxParts, Searched::dividers))
         return R::refused(*refusal, true);
     for (const auto& [given, what] : {std::pair{&request.load, "the load"}, std::pair{&request.total, "R1 + R2"},
                                       std::pair{&request.totalMin, "the least R1 + R2"},

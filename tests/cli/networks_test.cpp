@@ -616,6 +616,14 @@ TEST(Networks, RefusalsAndUsageErrors) {
     const StockFile many(values);
     for (int i = 2002; i <= 5000; ++i) values += std::to_string(i) + "\n";
     const StockFile manyMore(values);
+    // One value on more lines than a stock list may have, and a list of
+    // few lines longer than its bytes allow: each refused as it is read.
+    std::string ones;
+    for (int i = 0; i < 200'001; ++i) ones += "1\n";
+    const StockFile tooManyLines(ones);
+    std::string comments;
+    for (int i = 0; i < 4200; ++i) comments += std::string(4000, '#') + "\n";
+    const StockFile tooManyBytes("1\n" + comments);
     struct Row {
         std::vector<std::string> args;
         int status;
@@ -645,6 +653,11 @@ TEST(Networks, RefusalsAndUsageErrors) {
          "or fewer parts"},
         // Refused before its end: the list is not kept whole to be counted.
         {{"combine", "--stock", manyMore.path, "--parts", "4", "1k"}, 2, "more than 2000 values are too many"},
+        {{"divide", "--stock", many.path, "--parts", "4", "0.5"}, 2,
+         "2001 values are too many for dividers of up to 4 parts: the search takes at most 1000"},
+        {{"divide", "--series", "E192", "--min", "10", "--max", "2M", "--parts", "4", "0.5"}, 2, "at most 1000"},
+        {{"combine", "--stock", tooManyLines.path, "1k"}, 2, "the stock list is longer than one may be, 200000 lines"},
+        {{"divide", "--stock", tooManyBytes.path, "0.5"}, 2, "200000 lines and 16 MiB"},
         {{"combine", "--min", "0", "1k"}, 2, "--min must be more than 0"},
         {{"combine", "--exclude", "x", "1k"}, 2, "--exclude"},
         {{"combine", "--series", "E192", "--min", "1m", "--max", "1T", "--parts", "4", "1k"}, 2, "2000"},

@@ -48,6 +48,13 @@ TEST(Networks, SearchesRefuseWhatTheyCannotSearch) {
     }
     EXPECT_TRUE(Combiner::make(manyValues(2000), 4).ok.has_value());
     EXPECT_TRUE(Combiner::make(manyValues(3000), 3).ok.has_value());
+    // A 4-part divider search bisects the tables of pairs for each two parts.
+    DividerRequest four;
+    four.maxParts = 4;
+    const Result<Divider> tooMany = Divider::make(manyValues(1001), four);
+    ASSERT_FALSE(tooMany.ok.has_value());
+    EXPECT_NE(tooMany.refusal.reason.find("at most 1000"), std::string::npos) << tooMany.refusal.reason;
+    EXPECT_TRUE(Divider::make(manyValues(1000), four).ok.has_value());
 }
 
 PartSet seriesSet(Series series, Decimal min, Decimal max) {
