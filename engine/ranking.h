@@ -54,30 +54,10 @@ inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 // the slowest (a divider's) it is well under a second on one core.
 inline constexpr std::size_t rankingBudget = 150'000;
 
-// Every coarseStride-th key of a long list, apart: a bisection runs through
-// them in the cache first, and only its last steps reach the list itself.
-inline constexpr std::size_t coarseStride = 32;
-
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
 template <class List, class Pred>
 [[gnu::always_inline]] inline std::size_t firstWhere(const List& list, std::size_t lo, std::size_t hi, Pred pred) {
-    if constexpr (requires { list.coarse; }) {
-        if (hi - lo > 4 * coarseStride && !list.coarse.empty()) {
-            // Coarse entry c is the key at c × stride: those within [lo, hi).
-            std::size_t c = (lo + coarseStride - 1) / coarseStride, end = (hi - 1) / coarseStride + 1;
-            const std::size_t first = c;
-            while (c < end) {
-                const std::size_t mid = c + (end - c) / 2;
-                if (pred(list.coarse[mid])) end = mid;
-                else c = mid + 1;
-            }
-            // The predicate is false at coarse entry c - 1 (unless c is the
-            // first), true at c (unless none is).
-            if (c > first) lo = (c - 1) * coarseStride + 1;
-            if (c * coarseStride < hi) hi = c * coarseStride;
-        }
-    }
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (pred(list.items[mid].key)) hi = mid;

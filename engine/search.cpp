@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -132,13 +133,15 @@ struct Item {
 
 struct List {
     std::vector<Item> items;
-    std::vector<double> coarse;  // every coarseStride-th key
     bool pairs = false;
     Join joining = sum;
 
     // A pair list's runs of entries of one exact value: where the run of
-    // each entry starts and ends. Empty where the values do not fit the units.
-    std::vector<std::uint32_t> runStarts, runEnds;
+    // each entry starts and ends. Made when a search first needs them (a
+    // candidate that ties the K-th); empty where the values do not fit the
+    // units.
+    mutable std::vector<std::uint32_t> runStarts, runEnds;
+    mutable std::once_flag runsMade;
 
     Tokens tokens(std::size_t i) const {
         const Item& item = items[i];
@@ -182,33 +185,42 @@ struct Tables {
                     list.items.push_back({joined(j, approx[a], approx[b]), a, b});
             std::sort(list.items.begin(), list.items.end(),
                       [](const Item& x, const Item& y) { return x.key < y.key; });
-            for (std::size_t i = 0; i < list.items.size(); i += coarseStride) list.coarse.push_back(list.items[i].key);
-            markRuns(list);
         }
     }
 
     // Entries of one exact value lie together, their doubles a rounding
     // apart: a search tells one of them from the K-th for the whole run.
-    void markRuns(List& list) const {
-        if (units.empty()) return;
-        std::vector<std::uint32_t> starts(list.items.size()), ends(list.items.size());
-        std::optional<Exact> previous;
+    void markRuns(const List& list) const {
+        std::call_once(list.runsMade, [&] { markRunsOnce(list); });
+    }
+    void markRunsOnce(const List& list) const {
+        if (units.empty() || !list.pairs) return;
+        const std::size_t n = list.items.size();
+        std::vector<std::uint32_t> starts(n), ends(n);
+        auto valueOf = [&](std::size_t i) {
+            const Item& item = list.items[i];
+            return list.joining == sum ? exactSum(units[item.a], units[item.b])
+                                       : exactReciprocalSum(units[item.a], units[item.b]);
+        };
         std::size_t start = 0;
-        for (std::size_t i = 0; i <= list.items.size(); ++i) {
-            std::optional<Exact> value;
-            if (i < list.items.size()) {
-                const Item& item = list.items[i];
-                value = list.joining == sum ? exactSum(units[item.a], units[item.b])
-                                            : exactReciprocalSum(units[item.a], units[item.b]);
-                const std::optional<int> order = value && previous ? exactCompare(*value, *previous) : std::nullopt;
-                if (i > 0 && order && *order == 0) continue;
+        std::optional<Exact> first;  // the run's value, made once a key comes near its first
+        bool made = false;
+        for (std::size_t i = 1; i <= n; ++i) {
+            // Keys further apart than their roundings hold other values.
+            bool same = false;
+            if (i < n && list.items[i].key - list.items[start].key <= list.items[i].key * margin) {
+                if (!made) first = valueOf(start), made = true;
+                const std::optional<Exact> value = valueOf(i);
+                const std::optional<int> order = first && value ? exactCompare(*value, *first) : std::nullopt;
+                same = order && *order == 0;
             }
+            if (same) continue;
             for (std::size_t k = start; k < i; ++k) {
                 starts[k] = static_cast<std::uint32_t>(start);
                 ends[k] = static_cast<std::uint32_t>(i);
             }
             start = i;
-            previous = value;
+            made = false;
         }
         list.runStarts = std::move(starts);
         list.runEnds = std::move(ends);
@@ -747,18 +759,21 @@ struct Search {
         Verdict v = verdict(collector.last(), parts, distinct, std::nullopt);
         // What passes is collected, to be ranked a batch at a time: where
         // values crowd, candidates each a little nearer come by thousands.
-        auto ranked = [&](const auto& candidate, double x, const Sizes& z) {
-            const Standing s = standing(candidate, total(x));
-            if (s == Standing::further) return;
-            if ((s == Standing::tiesBelow || s == Standing::tiesAbove) &&
-                (v == Verdict::skip || !tiedMayPass(candidate, z, s == Standing::tiesAbove)))
-                return;
+        auto collect = [&](const auto& candidate, double x) {
             const std::size_t before = collector.generation();
             collector.add(canonicalKey(candidate), f(x), parts);
             if (collector.generation() != before) {
                 std::tie(low, high) = collector.bounds();
                 v = verdict(collector.last(), parts, distinct, std::nullopt);
             }
+        };
+        auto ranked = [&](const auto& candidate, double x, const Sizes& z) {
+            const Standing s = standing(candidate, total(x));
+            if (s == Standing::further) return;
+            if ((s == Standing::tiesBelow || s == Standing::tiesAbove) &&
+                (v == Verdict::skip || !tiedMayPass(candidate, z, s == Standing::tiesAbove)))
+                return;
+            collect(candidate, x);
         };
         // What the runs that tie the K-th leave to be sought below.
         Verdict sought = Verdict::skip;
@@ -769,8 +784,17 @@ struct Search {
                 const double x = list.items[j].key, y = f(x);
                 if (y < low || y > high) return false;
                 const auto first = make(list.tokens(j));
-                const Standing s = standing(first, total(x));
+                // Well inside the bounds the doubles alone say nearer: the
+                // bounds' ends lie the margin outside the K-th's error.
+                const bool inside = y > low * (1 + 3 * margin) && y < high * (1 - 3 * margin);
+                const Standing s = inside ? Standing::nearer : standing(first, total(x));
                 const bool ties = s == Standing::tiesBelow || s == Standing::tiesAbove;
+                if (ties && list.pairs) {
+                    // Where one candidate ties, thousands may: the run
+                    // beside it is told with it from now on.
+                    tables.markRuns(list);
+                    to = std::max(to, std::min(hi, list.runEnd(j)));
+                }
                 const Verdict judged = ties ? runVerdict(first, v, parts, distinct) : Verdict::rankEach;
                 if (s == Standing::further || judged == Verdict::skip) return true;
                 if (judged == Verdict::outerPartsOnly || (judged == Verdict::oneValueMore && list.pairs)) {
@@ -781,6 +805,10 @@ struct Search {
                 // then told again.
                 const std::size_t generation = collector.generation();
                 for (; j < to && collector.generation() == generation && !collector.exhausted(); ++j) {
+                    if (s == Standing::nearer) {
+                        collect(make(list.tokens(j)), list.items[j].key);
+                        continue;
+                    }
                     const Sizes z = sizesOf(outer, list, j);
                     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(first)>, Tokens>)
                         if (ties && !mayPass(collector.last(), z, s == Standing::tiesAbove)) continue;
@@ -791,9 +819,16 @@ struct Search {
         };
         // Outwards from where the list crosses the target, nearest first, so
         // that the bound narrows as early as it can.
+        // Galloped to from the bounds' start: the stretch within them is
+        // mostly short.
         const double goal = collector.goal();
-        const std::size_t cross = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= goal; })
-                                             : firstWhere(list, lo, hi, [&](double x) { return f(x) <= goal; });
+        auto crossed = [&](double x) { return increasing ? f(x) >= goal : f(x) <= goal; };
+        std::size_t from = lo, step = 1;
+        while (from + step < hi && !crossed(list.items[from + step].key)) {
+            from += step;
+            step *= 2;
+        }
+        const std::size_t cross = firstWhere(list, from, std::min(hi, from + step + 1), crossed);
         std::size_t up = cross, down = cross;
         bool upOpen = up < hi, downOpen = down > lo;
         while ((upOpen || downOpen) && !collector.exhausted()) {
