@@ -73,7 +73,8 @@ class Bound {
 public:
     explicit Bound(std::size_t top) : top_(top) {}
 
-    double tau() const { return full() ? heap_.front().err : infinity; }
+    // The K-th best error in doubles, or infinity while fewer are kept.
+    double keptError() const { return full() ? heap_.front().err : infinity; }
     bool full() const { return heap_.size() >= top_; }
     std::vector<Key> keys() const {
         std::vector<Key> out;
@@ -186,18 +187,19 @@ private:
     // exactly; fewer, or keys that are no candidate, bound nothing.
     void narrowBy(std::span<const Key> keys) {
         if (keys.size() < top_) return;
-        std::optional<Fraction> tau;
+        std::optional<Fraction> largest;
         for (const Key& key : keys) {
             const std::optional<Fraction> v = objective_(key);
             if (!v) return;
             const Fraction err = abs(*v - target_);
-            if (!tau || err > *tau) tau = err;
+            if (!largest || err > *largest) largest = err;
         }
-        narrow(*tau);
+        narrow(*largest);
     }
 
-    void narrow(const Fraction& tau) {
-        const double low = Fraction(target_ - tau).get_d(), high = Fraction(target_ + tau).get_d();
+    // To candidates no further from the target than error.
+    void narrow(const Fraction& error) {
+        const double low = Fraction(target_ - error).get_d(), high = Fraction(target_ + error).get_d();
         low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
         high_ = std::min(high_, high * (1 + margin));
     }
@@ -274,7 +276,7 @@ struct FirstPass {
     double target;
 
     // Only a bound is sought here: pruning by the doubles alone does no harm.
-    std::pair<double, double> bounds() const { return {target - bound.tau(), target + bound.tau()}; }
+    std::pair<double, double> bounds() const { return {target - bound.keptError(), target + bound.keptError()}; }
     bool closed(int) const { return false; }
 
     template <class List, class F, class Make>
