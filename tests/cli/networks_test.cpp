@@ -584,10 +584,30 @@ TEST(Divide, EachRankingRuleHoldsOnTheStocksThatExposeIt) {
 }
 
 // The first K of any answer are the first K of a longer one: a tie at the
-// K-th place goes the same way whatever K is asked for.
+// K-th place goes the same way whatever K is asked for. The integers to 200
+// and to 100 hit these targets in thousands of ways, so that the search
+// judges what ties the K-th before it ranks it, down to the text:
+// (3 + 2) ∥ (3 + 2) and (3 ∥ 3) + (2 ∥ 2) tie on every other key.
 TEST(Networks, EachTopIsTheStartOfALongerOne) {
     const StockFile small("1\n2\n3\n4\n6\n12\n"), five("1\n2\n3\n4\n5\n");
+    std::string hundred, more;
+    for (int i = 1; i <= 200; ++i) (i <= 100 ? hundred : more) += std::to_string(i) + "\n";
+    const StockFile to200(hundred + more), to100(hundred);
+    // 2 and 3 among 199 values from 9.01 to 11 (10 left out): the best of
+    // 2.5 are those twins, found after a flood of near misses.
+    std::string twins = "2\n3\n", grid;
+    for (int i = 901; i <= 1100; ++i)
+        if (i != 1000) twins += std::to_string(i / 100) + "." + std::to_string(100 + i % 100).substr(1) + "\n";
+    for (int i = 100; i <= 151; ++i) grid += "1." + std::to_string(100 + i % 100).substr(1) + "\n";
+    const StockFile twinStock(twins), gridStock(grid);  // gridStock: 1, 1.01 ... 1.51
     const std::vector<std::vector<std::string>> asks = {
+        {"combine", "--stock", twinStock.path, "--parts", "4", "2.5"},
+        {"divide", "--stock", gridStock.path, "--parts", "4", "--total", "10", "--total-min", "1", "--total-max", "100000",
+         "0.45"},
+        {"combine", "--stock", to200.path, "--parts", "4", "100"},
+        {"combine", "--stock", to200.path, "--parts", "4", "100.3"},
+        {"divide", "--stock", to100.path, "--parts", "4", "--total", "150", "--total-min", "1", "--total-max", "400", "1/3"},
+        {"divide", "--stock", to100.path, "--parts", "4", "--total", "150", "--total-min", "1", "--total-max", "400", "0.3"},
         {"combine", "--stock", small.path, "--parts", "4", "2"},
         {"combine", "--stock", small.path, "--parts", "4", "2.4"},
         {"combine", "--stock", small.path, "--parts", "4", "5"},
