@@ -599,11 +599,15 @@ TEST(Networks, EachTopIsTheStartOfALongerOne) {
     for (int i = 901; i <= 1100; ++i)
         if (i != 1000) twins += std::to_string(i / 100) + "." + std::to_string(100 + i % 100).substr(1) + "\n";
     for (int i = 100; i <= 151; ++i) grid += "1." + std::to_string(100 + i % 100).substr(1) + "\n";
-    const StockFile twinStock(twins), gridStock(grid);  // gridStock: 1, 1.01 ... 1.51
+    std::string coarse;  // 1, 1.05 ... 5.1
+    for (int i = 100; i <= 510; i += 5) coarse += std::to_string(i / 100) + "." + std::to_string(100 + i % 100).substr(1) + "\n";
+    const StockFile twinStock(twins), gridStock(grid), coarseStock(coarse);  // gridStock: 1, 1.01 ... 1.51
     const std::vector<std::vector<std::string>> asks = {
         {"combine", "--stock", twinStock.path, "--parts", "4", "2.5"},
         {"divide", "--stock", gridStock.path, "--parts", "4", "--total", "10", "--total-min", "1", "--total-max", "100000",
          "0.45"},
+        {"divide", "--stock", coarseStock.path, "--parts", "4", "--total", "20", "--total-min", "1", "--total-max",
+         "100000", "0.2345"},
         {"combine", "--stock", to200.path, "--parts", "4", "100"},
         {"combine", "--stock", to200.path, "--parts", "4", "100.3"},
         {"divide", "--stock", to100.path, "--parts", "4", "--total", "150", "--total-min", "1", "--total-max", "400", "1/3"},

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -113,6 +114,11 @@ struct RankKey {
                std::tie(o.error, o.parts, o.distinct, o.above, o.negatedLargestFirst);
     }
     bool operator==(const RankKey& o) const = default;
+    friend void PrintTo(const RankKey& k, std::ostream* os) {
+        *os << "error " << k.error.get_str() << ", " << k.parts << " parts, " << k.distinct << " distinct, "
+            << (k.above ? "above" : "below") << ", parts";
+        for (const Fraction& p : k.negatedLargestFirst) *os << " " << Fraction(-p).get_str();
+    }
 };
 
 RankKey rankKey(const Fraction& value, const Fraction& target, std::vector<Fraction> parts) {
@@ -307,6 +313,63 @@ TEST(Networks, FloodsAtTheSizeLimitRankAsEnumerated) {
         ASSERT_EQ(best.ok->size(), row.top);
         for (std::size_t r = 0; r < row.top; ++r)
             EXPECT_EQ(rankKey((*best.ok)[r], row.target, set), expected[r]) << "rank " << r + 1;
+    }
+}
+
+// Values the doubles cannot tell apart: 1000 + i / 1000 + d(i) × 10^-13,
+// d(i) from 1 to 9. Near 4 kΩ only sums of four parts come close, and a
+// sum's error is that of its index total and its total of d, exactly; sums
+// as near as the K-th but for a few parts in 10^16 must still enter. The
+// target 4000.5 + 20 × 10^-13: the sums of index total 500, ranked by
+// |d total - 20|, below before above, fewer distinct values, larger parts.
+TEST(Networks, ValuesTheDoublesCannotTellApartRankAsEnumerated) {
+    constexpr std::int64_t count = 300, indexTotal = 500, dTotal = 20;
+    constexpr std::size_t top = 10;
+    auto d = [](std::int64_t i) { return 1 + (7 * i * i + 3 * i) % 9; };
+    std::vector<Decimal> values;
+    for (std::int64_t i = 0; i < count; ++i)
+        values.push_back({10'000'000'000'000'000 + i * 10'000'000'000 + d(i), -13});
+    const PartSet set = ohms(values);
+    const Result<Combiner> made = Combiner::make(set, 4);
+    ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+    const Fraction target = ratio(40'005'000'000'000'020, 10'000'000'000'000);
+
+    // Each sum i ≥ j ≥ k ≥ l of the index total by its keys; the best kept.
+    using Sum = std::tuple<std::int64_t, bool, int, std::array<std::int64_t, 4>>;
+    std::vector<Sum> sums;
+    auto keepBest = [&] {
+        std::sort(sums.begin(), sums.end(), [](const Sum& x, const Sum& y) {
+            if (std::get<0>(x) != std::get<0>(y)) return std::get<0>(x) < std::get<0>(y);
+            if (std::get<1>(x) != std::get<1>(y)) return !std::get<1>(x);
+            if (std::get<2>(x) != std::get<2>(y)) return std::get<2>(x) < std::get<2>(y);
+            return std::get<3>(x) > std::get<3>(y);
+        });
+        if (sums.size() > top) sums.resize(top);
+    };
+    for (std::int64_t l = 0; 4 * l <= indexTotal; ++l)
+        for (std::int64_t k = l; l + 3 * k <= indexTotal; ++k)
+            for (std::int64_t j = k; l + k + 2 * j <= indexTotal; ++j) {
+                const std::int64_t i = indexTotal - j - k - l;
+                if (i >= count) continue;
+                const std::int64_t off = d(i) + d(j) + d(k) + d(l) - dTotal;
+                const int distinct = 1 + (j != i) + (k != j) + (l != k);
+                sums.push_back({off < 0 ? -off : off, off > 0, distinct, {i, j, k, l}});
+                if (sums.size() > 4096) keepBest();
+            }
+    keepBest();
+    ASSERT_EQ(sums.size(), top);
+
+    const Result<std::vector<Combination>> best = made.ok->best(target, top);
+    ASSERT_TRUE(best.ok.has_value()) << best.refusal.reason;
+    ASSERT_EQ(best.ok->size(), top);
+    for (std::size_t r = 0; r < top; ++r) {
+        std::vector<Fraction> parts;
+        Fraction value;
+        for (const std::int64_t i : std::get<3>(sums[r])) {
+            parts.push_back(fractionOf(values[static_cast<std::size_t>(i)]));
+            value += parts.back();
+        }
+        EXPECT_EQ(rankKey((*best.ok)[r], target, set), rankKey(value, target, parts)) << "rank " << r + 1;
     }
 }
 
