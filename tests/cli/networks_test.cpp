@@ -610,6 +610,7 @@ TEST(Networks, EachTopIsTheStartOfALongerOne) {
          "100000", "0.2345"},
         {"combine", "--stock", to200.path, "--parts", "4", "100"},
         {"combine", "--stock", to200.path, "--parts", "4", "100.3"},
+        {"combine", "--stock", to100.path, "--parts", "4", "1.8"},  // (17 + 1) ∥ (1 + 1) among them
         {"divide", "--stock", to100.path, "--parts", "4", "--total", "150", "--total-min", "1", "--total-max", "400", "1/3"},
         {"divide", "--stock", to100.path, "--parts", "4", "--total", "150", "--total-min", "1", "--total-max", "400", "0.3"},
         {"combine", "--stock", small.path, "--parts", "4", "2"},
