@@ -246,7 +246,8 @@ TEST(Networks, OneDecadeOfE192AnswersEveryTarget) {
 // of its grid points' total. A target on the grid is hit in millions of ways
 // (a flood); one just off it is missed by as much in millions of ways (a
 // near-flood). The first K are the sums of the nearest total with the fewest
-// distinct values, the larger parts first, found here by the total alone.
+// distinct values, the larger parts first, found here by the total alone;
+// halfway between two totals, those below the target first.
 TEST(Networks, FloodsAtTheSizeLimitRankAsEnumerated) {
     constexpr std::int64_t count = 2000;
     std::vector<Decimal> grid;
@@ -263,15 +264,18 @@ TEST(Networks, FloodsAtTheSizeLimitRankAsEnumerated) {
     const std::vector<Row> rows = {
         {ratio(40'014'995, 10'000), 100},  // on the grid: total 2999
         {ratio(40'010'001, 10'000), 100},  // 1/10000 above total 2000
+        {ratio(400'100'025, 100'000), 20},  // halfway between totals 2000 and 2001
         {ratio(400'200'024, 100'000), 5},  // 24/100000 above total 4000
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.target.get_str());
         // The nearest total; the sums of it with at most three distinct
         // values, each of which has some value twice: i + i + k + l.
-        const Fraction exact = (row.target - 4000) * 2000;
-        const auto total = static_cast<std::int64_t>(Fraction(exact + Fraction(1, 2)).get_num().get_si() /
-                                                     Fraction(exact + Fraction(1, 2)).get_den().get_si());
+        // Halfway between two totals, the one below comes first.
+        const Fraction halfBelow = (row.target - 4000) * 2000 - Fraction(1, 2);
+        mpz_class nearest;
+        mpz_cdiv_q(nearest.get_mpz_t(), halfBelow.get_num_mpz_t(), halfBelow.get_den_mpz_t());
+        const std::int64_t total = nearest.get_si();
         // Each sum as its distinct count and its indices largest first; the
         // best `top` kept, fewer distinct values first, then larger parts.
         std::vector<std::pair<int, std::array<std::int64_t, 4>>> sums;
