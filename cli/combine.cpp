@@ -18,7 +18,7 @@ int combine(Context& c, const CombineOptions& options) {
     if (stockSharesTheBatch(options, c.streams.in))
         return usageError(c, "--stock and the targets cannot both be read from standard input: give the stock "
                              "list as a file, or the targets as arguments");
-    Result<PartSet> parts = partsOnHand(options, kind);
+    Result<PartSet> parts = partsOnHand(options, kind, Searched::networks);
     if (!parts.ok) return usageError(c, parts.refusal.reason);
     Result<Combiner> made = Combiner::make(std::move(*parts.ok), options.parts);  // built once for every target
     if (!made.ok) return usageError(c, made.refusal.reason);

@@ -55,7 +55,7 @@ int divide(Context& c, const DivideOptions& options) {
     if (stockSharesTheBatch(options, c.streams.in))
         return usageError(c, "--stock and the targets cannot both be read from standard input: give the stock "
                              "list as a file, or the targets as arguments");
-    Result<PartSet> parts = partsOnHand(options, Kind::resistor);
+    Result<PartSet> parts = partsOnHand(options, Kind::resistor, Searched::dividers);
     if (!parts.ok) return usageError(c, parts.refusal.reason);
     Result<Divider> made = Divider::make(std::move(*parts.ok), wanted);  // built once for every target
     if (!made.ok) return usageError(c, made.refusal.reason);

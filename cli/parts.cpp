@@ -51,14 +51,6 @@ Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind
 
 namespace {
 
-// The search's refusal of a set too large (Combiner::make's words), for a
-// stock list found to be one before it is read to its end.
-std::string tooMany(std::size_t most, int maxParts, std::size_t limit) {
-    return "more than " + std::to_string(most) + " values are too many for networks of up to " +
-           std::to_string(maxParts) + " parts: the search takes at most " + std::to_string(limit) +
-           "; take fewer values, or fewer parts";
-}
-
 // Sorted by significand and exponent, duplicates dropped: a normalized
 // Decimal is the one way of writing its value.
 void dropDuplicates(std::vector<Decimal>& values) {
@@ -75,7 +67,7 @@ struct ClosedFile {
 // and comments skipped, read a line at a time with the lines' limit. Only
 // its distinct values are kept: once they pass `most`, the list is refused
 // without reading on, so that no list, however long, fills the memory.
-Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t limit) {
+Result<PartSet> stockList(const PartOptions& options, Kind kind, Searched searched) {
     using R = Result<PartSet>;
     const std::string cannot = "cannot read the stock list '" + options.stock + "': ";
     // A folder or a device (/dev/zero) is no list; a pipe may be one.
@@ -87,11 +79,18 @@ Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t lim
     const std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(options.stock.c_str(), "rb"));
     if (!file) return R::refused(cannot + std::strerror(errno), true);
 
-    const std::size_t most = limit + options.exclude.size();  // each --exclude takes at most one away
+    // each --exclude takes at most one away
+    const std::size_t most = partLimit(options.parts, searched) + options.exclude.size();
     std::vector<Decimal> values;
     LineReader lines(file.get());
+    std::size_t bytes = 0;
     while (const std::optional<LineReader::Line> line = lines.next()) {
         if (line->tooLong) return R::refused("stock " + tooLongText(line->number), true);
+        bytes += line->text.size() + 1;
+        if (line->number > stockLineLimit || bytes > stockByteLimit)
+            return R::refused("the stock list is longer than one may be, " + std::to_string(stockLineLimit) +
+                                  " lines and " + std::to_string(stockByteLimit >> 20) + " MiB",
+                              true);
         std::string_view text = line->text;
         // A byte-order mark, as some editors write one, is no part of the first value.
         if (line->number == 1 && text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
@@ -102,7 +101,8 @@ Result<PartSet> stockList(const PartOptions& options, Kind kind, std::size_t lim
         values.push_back(*entry->ok);
         if (values.size() > 2 * most + 1) {
             dropDuplicates(values);
-            if (values.size() > most) return R::refused(tooMany(most, options.parts, limit), true);
+            if (values.size() > most)
+                return R::refused(tooManyValues("more than " + std::to_string(most), options.parts, searched), true);
         }
     }
     if (lines.failed()) return R::refused(cannot + std::strerror(errno), true);
@@ -121,15 +121,15 @@ bool stockSharesTheBatch(const PartOptions& options, std::FILE* in) {
            stock.st_dev == input.st_dev && stock.st_ino == input.st_ino;
 }
 
-Result<PartSet> partsOnHand(const PartOptions& options, Kind kind) {
+Result<PartSet> partsOnHand(const PartOptions& options, Kind kind, Searched searched) {
     using R = Result<PartSet>;
     const Unit unit = kind == Kind::capacitor ? Unit::farad : Unit::ohm;
-    const std::size_t limit = partLimit(options.parts);
+    const std::size_t limit = partLimit(options.parts, searched);
     R parts;
     if (!options.stock.empty()) {
         if (!options.series.empty() || !options.min.empty() || !options.max.empty())
             return R::refused("--stock takes no --series, --min or --max: it lists the parts on hand", true);
-        parts = stockList(options, kind, limit);
+        parts = stockList(options, kind, searched);
     } else {
         const Series series = options.series.empty() ? Series::e24 : *seriesNamed(options.series);
         Decimal min = unit == Unit::ohm ? Decimal{1, 0} : Decimal{1, -12};

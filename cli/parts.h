@@ -31,9 +31,16 @@ Result<Decimal> optionValue(std::string_view option, std::string_view text, Kind
 
 // The set the options describe; a usage refusal for a series range too wide
 // to list, a stock list that is no file or pipe or cannot be read, a stock
-// line that does not read, reads as zero or is too long, and a stock list
-// of more values than any search takes (found without reading it all).
-// Whether the search takes the set is the engine's to say.
-Result<PartSet> partsOnHand(const PartOptions& options, Kind kind);
+// line that does not read, reads as zero or is too long, a stock list of
+// more values than the search takes (found without reading it all), and one
+// longer than stockLineLimit lines or stockByteLimit bytes, however few its
+// values. Whether the search takes the set is the engine's to say.
+Result<PartSet> partsOnHand(const PartOptions& options, Kind kind, Searched searched);
+
+// The most lines and bytes a stock list may hold: twice the most values any
+// search takes, with room for comments; reading them takes well under a
+// second.
+inline constexpr std::size_t stockLineLimit = 200'000;
+inline constexpr std::size_t stockByteLimit = std::size_t{16} << 20;
 
 }  // namespace ringcode::cli

@@ -7,12 +7,18 @@
 
 namespace ringcode {
 
-std::size_t partLimit(int maxParts) {
-    // The 3- and 4-part searches take time, and the 4-part one memory (its
-    // tables of every pair), that grow with the square of the count.
+const char* searchedName(Searched searched) { return searched == Searched::networks ? "networks" : "dividers"; }
+
+std::string tooManyValues(const std::string& howMany, int maxParts, Searched searched) {
+    return howMany + " values are too many for " + searchedName(searched) + " of up to " + std::to_string(maxParts) +
+           " parts: the search takes at most " + std::to_string(partLimit(maxParts, searched)) +
+           "; take fewer values, or fewer parts";
+}
+
+std::size_t partLimit(int maxParts, Searched searched) {
     switch (maxParts) {
     case 3: return 3000;
-    case 4: return 2000;
+    case 4: return searched == Searched::networks ? 2000 : 1000;
     default: return 100000;
     }
 }
@@ -66,8 +72,10 @@ Result<PartSet> seriesParts(Series series, Decimal min, Decimal max, Unit unit, 
     const int digitPlaces = values.front() < 100 ? 1 : 2;
     const long first = static_cast<long>(magnitude(min)) - digitPlaces - 1;
     const long last = static_cast<long>(magnitude(max)) - digitPlaces + 1;
+    // Listed with a decade to spare at either end, partly taken: the search
+    // counts exactly what it is given.
     const auto decades = static_cast<std::size_t>(std::max(0L, last - first + 1));
-    if (decades > limit / values.size() + 2)
+    if (decades > limit / values.size() + 3)
         return R::refused("--min and --max take in more than " + std::to_string(limit) +
                               " values of " + std::string(seriesName(series)),
                           true);

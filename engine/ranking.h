@@ -73,7 +73,8 @@ class Bound {
 public:
     explicit Bound(std::size_t top) : top_(top) {}
 
-    double tau() const { return full() ? heap_.front().err : infinity; }
+    // The K-th best error in doubles, or infinity while fewer are kept.
+    double keptError() const { return full() ? heap_.front().err : infinity; }
     bool full() const { return heap_.size() >= top_; }
     std::vector<Key> keys() const {
         std::vector<Key> out;
@@ -129,6 +130,7 @@ public:
     // the ends widened by the margin.
     std::pair<double, double> bounds() const { return {low_, high_}; }
     double goal() const { return goal_; }
+    const Fraction& target() const { return target_; }
     std::size_t top() const { return top_; }
     // Once the K-th best is exact, no candidate of more parts can pass it;
     // one of as many parts still can, on the later keys. A search that has
@@ -137,16 +139,16 @@ public:
     // Whether the search gave up, its budget spent: what is kept is then no answer.
     bool exhausted() const { return exhausted_; }
 
-    // The K kept are all exact: only an exact hit can still enter, and only
-    // by the later keys. The search then judges candidates by those keys
-    // before it ranks any, and ranks the rest one at a time (rankNow).
-    bool tiesOnly() {
-        if (!exactZero_ || kept_.size() < top_) return false;
-        if (!pending_.empty()) compress();
-        return true;
-    }
+    // Whether K are kept: the search then tells each candidate from the K-th
+    // exactly before it collects any.
+    bool full() const { return kept_.size() >= top_; }
+    // Whether the K-th best hits the target: only an exact hit can still
+    // enter, and only by the later keys.
+    bool exactZero() const { return exactZero_; }
     // The K-th best, when K are kept.
     const Ranked& last() const { return kept_.back(); }
+    // Grows each time the K-th best changes.
+    std::size_t generation() const { return generation_; }
 
     void add(const Key& key, double quantity, int parts) {
         if (closed(parts)) return;
@@ -167,10 +169,7 @@ public:
         if (!r || !(*r < kept_.back())) return r;
         kept_.insert(std::upper_bound(kept_.begin(), kept_.end(), *r), *r);
         kept_.pop_back();
-        keys_.clear();
-        for (const Ranked& k : kept_) keys_.push_back(k.key);
-        std::sort(keys_.begin(), keys_.end());
-        keptParts_ = kept_.back().parts();
+        settle();
         return r;
     }
 
@@ -188,18 +187,19 @@ private:
     // exactly; fewer, or keys that are no candidate, bound nothing.
     void narrowBy(std::span<const Key> keys) {
         if (keys.size() < top_) return;
-        std::optional<Fraction> tau;
+        std::optional<Fraction> largest;
         for (const Key& key : keys) {
             const std::optional<Fraction> v = objective_(key);
             if (!v) return;
             const Fraction err = abs(*v - target_);
-            if (!tau || err > *tau) tau = err;
+            if (!largest || err > *largest) largest = err;
         }
-        narrow(*tau);
+        narrow(*largest);
     }
 
-    void narrow(const Fraction& tau) {
-        const double low = Fraction(target_ - tau).get_d(), high = Fraction(target_ + tau).get_d();
+    // To candidates no further from the target than error.
+    void narrow(const Fraction& error) {
+        const double low = Fraction(target_ - error).get_d(), high = Fraction(target_ + error).get_d();
         low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
         high_ = std::min(high_, high * (1 + margin));
     }
@@ -234,6 +234,12 @@ private:
         pending_.clear();
         std::sort(kept_.begin(), kept_.end());
         if (kept_.size() > top_) kept_.resize(top_);
+        settle();
+    }
+
+    // After the kept changed: their keys, and once K are kept, the bound
+    // narrowed to the K-th.
+    void settle() {
         keys_.clear();
         for (const Ranked& r : kept_) keys_.push_back(r.key);
         std::sort(keys_.begin(), keys_.end());
@@ -241,6 +247,7 @@ private:
             narrow(kept_.back().absError);
             exactZero_ = kept_.back().absError == 0;
             keptParts_ = kept_.back().parts();
+            ++generation_;
         }
     }
 
@@ -255,7 +262,7 @@ private:
     std::vector<Ranked> kept_;
     bool exactZero_ = false, exhausted_ = false;
     int keptParts_ = 0;
-    std::size_t ranked_ = 0;
+    std::size_t ranked_ = 0, generation_ = 0;
 };
 
 // What the passes ask of a list: `items[i].key`, sorted; f(key) the
@@ -269,7 +276,7 @@ struct FirstPass {
     double target;
 
     // Only a bound is sought here: pruning by the doubles alone does no harm.
-    std::pair<double, double> bounds() const { return {target - bound.tau(), target + bound.tau()}; }
+    std::pair<double, double> bounds() const { return {target - bound.keptError(), target + bound.keptError()}; }
     bool closed(int) const { return false; }
 
     template <class List, class F, class Make>

@@ -52,6 +52,16 @@ for n in 250 500 1000 2000; do
     head -n "$n" "$work/crowded.txt" >"$work/flood$n.txt"
 done
 seq 1 2000 >"$work/integers.txt"
+seq 1 1000 >"$work/integers1000.txt"
+# 2000 values 0.5 mohm apart from 1000 and from 1 ohm; and values that doubles
+# cannot tell apart, 1000 + i/1000 + d * 1e-13 with d from 1 to 9.
+awk 'BEGIN { for (i = 0; i < 2000; i++) printf "%.4f\n", 1000 + i * 0.0005 }' >"$work/within1.txt"
+awk 'BEGIN { for (i = 0; i < 2000; i++) printf "%.4f\n", 1 + i * 0.0005 }' >"$work/grid05m.txt"
+python3 -c '
+import random
+random.seed(7)
+for i in range(2000):
+    print("%d.%03d000000000%d" % (1000 + i // 1000, i % 1000, random.randint(1, 9)))' >"$work/pert2000.txt"
 # Values the doubles cannot tell apart, and values too small for doubles:
 # both refused when read, at once.
 python3 -c '
@@ -108,8 +118,8 @@ measure "combine --parts 4 crowded 2000 --top 100 1000.5" 2000 256 \
 measure "combine --parts 4 crowded 2000 --top 100 1333.6" 2000 256 \
     combine --parts 4 --stock "$work/crowded.txt" --top 100 1333.6
 measure "combine --parts 4 measured 1500 4k7" 2000 256 combine --parts 4 --stock "$work/measured.txt" 4k7
-measure "divide --parts 4 crowded 2000 --top 100 0.3333" 2000 256 \
-    divide --parts 4 --stock "$work/crowded.txt" --top 100 0.3333
+measure "divide --parts 4 crowded 1000 --top 100 0.3333" 2000 256 \
+    divide --parts 4 --stock "$work/flood1000.txt" --top 100 0.3333
 
 for n in 250 500 1000 2000; do
     target=$(awk "BEGIN { printf \"%.3f\", 4000 + $n / 1000 }")  # four times the middle value
@@ -117,16 +127,28 @@ for n in 250 500 1000 2000; do
         combine --parts 4 --stock "$work/flood$n.txt" --top 3 "$target"
 done
 measure "combine --parts 4 --top 3 flood 2000 4001" 2000 256 combine --parts 4 --stock "$work/flood2000.txt" --top 3 4001
-for n in 250 500 1000 2000; do
+for n in 250 500 1000; do
     measure "divide --parts 4 --top 3 flood $n 0.25" 2000 256 divide --parts 4 --stock "$work/flood$n.txt" --top 3 0.25
 done
-# A target just off the grid: equal errors in millions, refused once the
-# search has ranked its budget.
-REFUSED=1 measure "combine --parts 4 --top 3 flood 2000 4001.0001 (refused)" 2000 256 \
+# A target just off the grid: equal errors in millions, each as near as the
+# last kept, judged by the later keys.
+measure "combine --parts 4 --top 3 flood 2000 4001.0001" 2000 256 \
     combine --parts 4 --stock "$work/flood2000.txt" --top 3 4001.0001
-REFUSED=1 measure "divide --parts 4 --top 3 flood 2000 0.2500001 (refused)" 2000 256 \
-    divide --parts 4 --stock "$work/flood2000.txt" --top 3 0.2500001
 measure "combine --parts 4 --top 1 integers 2000 7000" 2000 256 combine --parts 4 --stock "$work/integers.txt" --top 1 7000
+measure "combine --parts 4 --top 100 integers 2000 7000.5" 2000 256 \
+    combine --parts 4 --stock "$work/integers.txt" --top 100 7000.5
+measure "combine --parts 4 --top 1 E192 10-100 166.75" 2000 256 \
+    combine --parts 4 --series E192 --min 10 --max 100 --top 1 166.75
+measure "combine --parts 4 --top 100 within1 4001.4995" 2000 256 \
+    combine --parts 4 --stock "$work/within1.txt" --top 100 4001.4995
+measure "combine --parts 4 --top 100 grid05m 6.0005" 2000 256 \
+    combine --parts 4 --stock "$work/grid05m.txt" --top 100 6.0005
+measure "combine --parts 4 --top 100 pert2000 4002.0000000000023" 2000 256 \
+    combine --parts 4 --stock "$work/pert2000.txt" --top 100 4002.0000000000023
+measure "divide --parts 4 --top 100 integers 1000 0.2345678 (load)" 2000 256 \
+    divide --parts 4 --stock "$work/integers1000.txt" --top 100 --load 1k --total-min 1 --total-max 1M 0.2345678
+measure "divide --parts 4 --top 100 integers 1000 0.2345678" 2000 256 \
+    divide --parts 4 --stock "$work/integers1000.txt" --top 100 0.2345678
 REFUSED=2 measure "combine --parts 4 finer 200 (refused)" 2000 256 \
     combine --parts 4 --stock "$work/finer.txt" --top 3 1000.00000000001
 REFUSED=2 measure "combine --parts 4 tiny 300 (refused)" 2000 256 \

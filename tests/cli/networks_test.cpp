@@ -413,17 +413,17 @@ struct DividerCase {
     mpq_class total, low, high;
 };
 
-// The first ten of divide's answer against every divider enumerated, by the
+// The first `top` of divide's answer against every divider enumerated, by the
 // whole documented order: the error, fewer parts, R1 + R2 nearer the total,
 // fewer distinct values, below the target before above, then R1's text and
 // R2's.
-void expectDividers(const DividerCase& test, const std::vector<Target>& ratios) {
+void expectDividers(const DividerCase& test, const std::vector<Target>& ratios, std::size_t top = 10) {
     const auto byCount = everyNetwork(test.values, test.parts - 1);
     for (const Target& ratio : ratios) {
         SCOPED_TRACE(::testing::PrintToString(test.partOptions) + " parts " + std::to_string(test.parts) + " " +
                      ratio.text + " " + ::testing::PrintToString(test.options));
-        std::vector<std::string> args{"divide", "--parts", std::to_string(test.parts), "--top", "10", "--format",
-                                      "json"};
+        std::vector<std::string> args{"divide", "--parts", std::to_string(test.parts), "--top", std::to_string(top),
+                                      "--format", "json"};
         args.insert(args.end(), test.partOptions.begin(), test.partOptions.end());
         args.insert(args.end(), test.options.begin(), test.options.end());
         args.push_back(ratio.text);
@@ -457,7 +457,7 @@ void expectDividers(const DividerCase& test, const std::vector<Target>& ratios) 
         const Json answer = only(outcome);
         EXPECT_EQ(fraction(answer["ratio"]), goal);
         const Json& results = answer["results"];
-        ASSERT_EQ(results.size(), std::min<std::size_t>(10, expected.size()));
+        ASSERT_EQ(results.size(), std::min(top, expected.size()));
         std::vector<Key> got;
         std::vector<std::pair<std::string, std::string>> texts;
         for (std::size_t i = 0; i < results.size(); ++i) {
@@ -550,6 +550,93 @@ TEST(Divide, FloodsOfExactHitsRankAsEnumerated) {
         expectDividers(test, {{"1/4", frac(1, 4)}, {"1/2", frac(1, 2)}, {"1/3", frac(1, 3)}, {"0.6", frac(3, 5)}});
 }
 
+// Small stocks on which each rule of the divider's ranking, reversed or
+// weakened, once gave a wrong answer: R1 + R2's nearness to the total, a
+// stretch of fewer parts than the K-th kept, and the R1 + R2 of the exact
+// hits with R1 fixed and with R2 fixed.
+TEST(Divide, EachRankingRuleHoldsOnTheStocksThatExposeIt) {
+    struct Row {
+        long first, step;  // the stock in hundredths: first + i × step, count values
+        int count;
+        std::vector<std::string> options;
+        mpq_class total, low, high;
+        Target ratio;
+        std::size_t top;
+    };
+    const std::vector<Row> rows = {
+        {100, 1, 13, {"--total", "1"}, 1, frac(1, 10), 10, {"1/4", frac(1, 4)}, 1},   // 1, 1.01 ... 1.12
+        {10000, 5000, 13, {}, 10000, 1000, 100000, {"1/4", frac(1, 4)}, 50},        // 100, 150 ... 700
+        {4700, 2350, 12, {}, 10000, 1000, 100000, {"1/2", frac(1, 2)}, 10},         // 47, 70.5 ... 305.5
+        {100000, 250, 8, {}, 10000, 1000, 100000, {"1/4", frac(1, 4)}, 5},          // 1000, 1002.5 ... 1017.5
+    };
+    for (const Row& row : rows) {
+        std::string text;
+        std::vector<mpq_class> values;
+        for (int i = 0; i < row.count; ++i) {
+            const long hundredths = row.first + i * row.step;
+            values.push_back(frac(hundredths, 100));
+            text += std::to_string(hundredths / 100) + "." + std::to_string(100 + hundredths % 100).substr(1) + "\n";
+        }
+        const StockFile stock(text);
+        expectDividers({{"--stock", stock.path}, values, 4, row.options, {}, row.total, row.low, row.high},
+                       {row.ratio}, row.top);
+    }
+}
+
+// The first K of any answer are the first K of a longer one: a tie at the
+// K-th place goes the same way whatever K is asked for. The integers to 200
+// and to 100 hit these targets in thousands of ways, so that the search
+// judges what ties the K-th before it ranks it, down to the text:
+// (3 + 2) ∥ (3 + 2) and (3 ∥ 3) + (2 ∥ 2) tie on every other key.
+TEST(Networks, EachTopIsTheStartOfALongerOne) {
+    const StockFile small("1\n2\n3\n4\n6\n12\n"), five("1\n2\n3\n4\n5\n");
+    std::string hundred, more;
+    for (int i = 1; i <= 200; ++i) (i <= 100 ? hundred : more) += std::to_string(i) + "\n";
+    const StockFile to200(hundred + more), to100(hundred);
+    // 2 and 3 among 199 values from 9.01 to 11 (10 left out): the best of
+    // 2.5 are those twins, found after a flood of near misses.
+    std::string twins = "2\n3\n", grid;
+    for (int i = 901; i <= 1100; ++i)
+        if (i != 1000) twins += std::to_string(i / 100) + "." + std::to_string(100 + i % 100).substr(1) + "\n";
+    for (int i = 100; i <= 151; ++i) grid += "1." + std::to_string(100 + i % 100).substr(1) + "\n";
+    std::string coarse;  // 1, 1.05 ... 5.1
+    for (int i = 100; i <= 510; i += 5) coarse += std::to_string(i / 100) + "." + std::to_string(100 + i % 100).substr(1) + "\n";
+    const StockFile twinStock(twins), gridStock(grid), coarseStock(coarse);  // gridStock: 1, 1.01 ... 1.51
+    const std::vector<std::vector<std::string>> asks = {
+        {"combine", "--stock", twinStock.path, "--parts", "4", "2.5"},
+        {"divide", "--stock", gridStock.path, "--parts", "4", "--total", "10", "--total-min", "1", "--total-max", "100000",
+         "0.45"},
+        {"divide", "--stock", coarseStock.path, "--parts", "4", "--total", "20", "--total-min", "1", "--total-max",
+         "100000", "0.2345"},
+        {"combine", "--stock", to200.path, "--parts", "4", "100"},
+        {"combine", "--stock", to200.path, "--parts", "4", "100.3"},
+        {"combine", "--stock", to100.path, "--parts", "4", "1.8"},  // (17 + 1) ∥ (1 + 1) among them
+        {"divide", "--stock", to100.path, "--parts", "4", "--total", "150", "--total-min", "1", "--total-max", "400", "1/3"},
+        {"divide", "--stock", to100.path, "--parts", "4", "--total", "150", "--total-min", "1", "--total-max", "400", "0.3"},
+        {"combine", "--stock", small.path, "--parts", "4", "2"},
+        {"combine", "--stock", small.path, "--parts", "4", "2.4"},
+        {"combine", "--stock", small.path, "--parts", "4", "5"},
+        {"divide", "--stock", five.path, "--parts", "4", "--total", "10", "--total-min", "1", "--total-max", "20", "1/2"},
+        {"divide", "--stock", five.path, "--parts", "4", "--total", "10", "--total-min", "1", "--total-max", "20", "1/3"},
+    };
+    constexpr std::size_t longest = 40;
+    for (const std::vector<std::string>& ask : asks) {
+        SCOPED_TRACE(::testing::PrintToString(ask));
+        auto answer = [&](std::size_t top) {
+            std::vector<std::string> args = ask;
+            args.insert(args.end() - 1, {"--top", std::to_string(top)});
+            const Outcome outcome = run(args);
+            EXPECT_EQ(outcome.status, ok) << outcome.err;
+            return textLines(outcome.out);
+        };
+        const std::vector<std::string> all = answer(longest);
+        ASSERT_EQ(all.size(), longest);
+        for (std::size_t top = 1; top < longest; ++top)
+            EXPECT_EQ(answer(top), std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(top)))
+                << "top " << top;
+    }
+}
+
 // Small values, so that many dividers tie on every key but the texts: R1 =
 // 1 + 4 and R1 = 2 + 3 over R2 = 5, for one.
 TEST(Divide, PlantedTiesRankByEveryKey) {
@@ -616,6 +703,14 @@ TEST(Networks, RefusalsAndUsageErrors) {
     const StockFile many(values);
     for (int i = 2002; i <= 5000; ++i) values += std::to_string(i) + "\n";
     const StockFile manyMore(values);
+    // One value on more lines than a stock list may have, and a list of
+    // few lines longer than its bytes allow: each refused as it is read.
+    std::string ones;
+    for (int i = 0; i < 200'001; ++i) ones += "1\n";
+    const StockFile tooManyLines(ones);
+    std::string comments;
+    for (int i = 0; i < 4200; ++i) comments += std::string(4000, '#') + "\n";
+    const StockFile tooManyBytes("1\n" + comments);
     struct Row {
         std::vector<std::string> args;
         int status;
@@ -645,6 +740,11 @@ TEST(Networks, RefusalsAndUsageErrors) {
          "or fewer parts"},
         // Refused before its end: the list is not kept whole to be counted.
         {{"combine", "--stock", manyMore.path, "--parts", "4", "1k"}, 2, "more than 2000 values are too many"},
+        {{"divide", "--stock", many.path, "--parts", "4", "0.5"}, 2,
+         "2001 values are too many for dividers of up to 4 parts: the search takes at most 1000"},
+        {{"divide", "--series", "E192", "--min", "10", "--max", "2M", "--parts", "4", "0.5"}, 2, "at most 1000"},
+        {{"combine", "--stock", tooManyLines.path, "1k"}, 2, "the stock list is longer than one may be, 200000 lines"},
+        {{"divide", "--stock", tooManyBytes.path, "0.5"}, 2, "200000 lines and 16 MiB"},
         {{"combine", "--min", "0", "1k"}, 2, "--min must be more than 0"},
         {{"combine", "--exclude", "x", "1k"}, 2, "--exclude"},
         {{"combine", "--series", "E192", "--min", "1m", "--max", "1T", "--parts", "4", "1k"}, 2, "2000"},

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ringcode {
@@ -43,6 +49,13 @@ TEST(Networks, SearchesRefuseWhatTheyCannotSearch) {
     }
     EXPECT_TRUE(Combiner::make(manyValues(2000), 4).ok.has_value());
     EXPECT_TRUE(Combiner::make(manyValues(3000), 3).ok.has_value());
+    // A 4-part divider search bisects the tables of pairs for each two parts.
+    DividerRequest four;
+    four.maxParts = 4;
+    const Result<Divider> tooMany = Divider::make(manyValues(1001), four);
+    ASSERT_FALSE(tooMany.ok.has_value());
+    EXPECT_NE(tooMany.refusal.reason.find("at most 1000"), std::string::npos) << tooMany.refusal.reason;
+    EXPECT_TRUE(Divider::make(manyValues(1000), four).ok.has_value());
 }
 
 PartSet seriesSet(Series series, Decimal min, Decimal max) {
@@ -82,28 +95,286 @@ TEST(Networks, ExactTiesAreNotAllRanked) {
     }
 }
 
-// A grid of values and a target just off it: four-part sums land on the
-// grid points either side in hundreds of thousands of ways, all exactly as
-// far from the target, and the doubles cannot tell them apart. The search
-// gives up, saying so, once it has ranked its budget; on the grid point
-// itself the same set answers.
-TEST(Networks, AFloodOfEqualErrorsIsRefusedOnceTheBudgetIsSpent) {
-    std::vector<Decimal> grid;
-    for (std::int64_t i = 0; i < 250; ++i) grid.push_back({10'000'000 + 5 * i, -4});  // 1000 + i / 2000
-    const Result<Combiner> made = Combiner::make(ohms(grid), 4);
+Fraction ratio(std::int64_t num, std::int64_t den) {
+    Fraction q(static_cast<long>(num), static_cast<long>(den));
+    q.canonicalize();
+    return q;
+}
+
+// The keys a network ranks by, but its text: the error, fewer parts, fewer
+// distinct values, below the target before above, larger parts first.
+struct RankKey {
+    Fraction error;
+    int parts = 0, distinct = 0;
+    bool above = false;
+    std::vector<Fraction> negatedLargestFirst;
+
+    bool operator<(const RankKey& o) const {
+        return std::tie(error, parts, distinct, above, negatedLargestFirst) <
+               std::tie(o.error, o.parts, o.distinct, o.above, o.negatedLargestFirst);
+    }
+    bool operator==(const RankKey& o) const = default;
+    friend void PrintTo(const RankKey& k, std::ostream* os) {
+        *os << "error " << k.error.get_str() << ", " << k.parts << " parts, " << k.distinct << " distinct, "
+            << (k.above ? "above" : "below") << ", parts";
+        for (const Fraction& p : k.negatedLargestFirst) *os << " " << Fraction(-p).get_str();
+    }
+};
+
+RankKey rankKey(const Fraction& value, const Fraction& target, std::vector<Fraction> parts) {
+    std::sort(parts.begin(), parts.end(), std::greater<>());
+    RankKey key{abs(value - target), static_cast<int>(parts.size()), 0, value > target, {}};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i == 0 || parts[i] != parts[i - 1]) ++key.distinct;
+        key.negatedLargestFirst.push_back(-parts[i]);
+    }
+    return key;
+}
+
+void collectParts(const Node& node, const PartSet& set, std::vector<Fraction>& into) {
+    if (node.isPart) into.push_back(fractionOf(set.values[node.part]));
+    for (const Node& member : node.members) collectParts(member, set, into);
+}
+
+RankKey rankKey(const Combination& c, const Fraction& target, const PartSet& set) {
+    std::vector<Fraction> parts;
+    collectParts(c.network, set, parts);
+    EXPECT_EQ(c.value, c.network.value);
+    EXPECT_EQ(c.parts, static_cast<int>(parts.size()));
+    return rankKey(c.value, target, parts);
+}
+
+// Every network of up to four parts, enumerated in fractions by how it
+// splits at its top joining: one part, a pair, a part joined to a part
+// joined to a pair (three parts: a part joined to a pair), or two pairs.
+// Each value is increasing in the pair, so for each choice of the rest only
+// the pairs either side of the one that would hit the target can come
+// nearest; this gives the best key of all, that of the top network.
+class EveryNetwork {
+public:
+    explicit EveryNetwork(const PartSet& set) {
+        for (const Decimal& d : set.values) values_.push_back(fractionOf(d));
+        for (std::size_t a = 0; a < values_.size(); ++a)
+            for (std::size_t b = a; b < values_.size(); ++b)
+                for (const bool series : {true, false})
+                    pairs_.push_back({join(series, values_[a], values_[b]), {values_[a], values_[b]}});
+        std::sort(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) { return x.value < y.value; });
+    }
+
+    RankKey best(const Fraction& target) const {
+        std::optional<RankKey> best;
+        auto offer = [&](const Fraction& value, std::vector<Fraction> parts) {
+            if (best && abs(value - target) > best->error) return;
+            const RankKey key = rankKey(value, target, std::move(parts));
+            if (!best || key < *best) best = key;
+        };
+        // The pairs either side of where `inner`, the pair's value that
+        // would hit the target, lies (none: above them all), each with every
+        // pair of the same value.
+        auto around = [&](const std::optional<Fraction>& inner, auto visit) {
+            const auto at = inner ? std::lower_bound(pairs_.begin(), pairs_.end(), *inner,
+                                                     [](const Pair& p, const Fraction& v) { return p.value < v; })
+                                  : pairs_.end();
+            for (const auto side : {at, at == pairs_.begin() ? pairs_.end() : at - 1}) {
+                if (side == pairs_.end()) continue;
+                for (auto p = side; p != pairs_.end() && p->value == side->value; ++p) visit(*p);
+                for (auto p = side; p != pairs_.begin() && (p - 1)->value == side->value; --p) visit(*(p - 1));
+            }
+        };
+        for (const Fraction& a : values_) offer(a, {a});
+        for (const Pair& p : pairs_) offer(p.value, {p.parts[0], p.parts[1]});
+        for (const Fraction& a : values_)
+            for (const bool series : {true, false}) {
+                const std::optional<Fraction> mid = inverse(target, a, series);
+                around(mid, [&](const Pair& p) { offer(join(series, a, p.value), {a, p.parts[0], p.parts[1]}); });
+                for (const Fraction& b : values_)
+                    for (const bool inner : {true, false}) {
+                        around(mid ? inverse(*mid, b, inner) : std::nullopt, [&](const Pair& p) {
+                            offer(join(series, a, join(inner, b, p.value)), {a, b, p.parts[0], p.parts[1]});
+                        });
+                    }
+            }
+        for (const Pair& q : pairs_)
+            for (const bool series : {true, false})
+                around(inverse(target, q.value, series), [&](const Pair& p) {
+                    offer(join(series, q.value, p.value), {q.parts[0], q.parts[1], p.parts[0], p.parts[1]});
+                });
+        return *best;
+    }
+
+private:
+    struct Pair {
+        Fraction value;
+        std::array<Fraction, 2> parts;
+    };
+
+    static Fraction join(bool series, const Fraction& x, const Fraction& y) {
+        return series ? Fraction(x + y) : Fraction(x * y / (x + y));
+    }
+    // The y for which x joined to y makes the target: 0 when every y makes
+    // more, none when every y makes less.
+    static std::optional<Fraction> inverse(const Fraction& target, const Fraction& x, bool series) {
+        if (series) return target > x ? Fraction(target - x) : Fraction(0);
+        if (target >= x) return std::nullopt;
+        return Fraction(1 / (1 / target - 1 / x));
+    }
+
+    std::vector<Fraction> values_;
+    std::vector<Pair> pairs_;
+};
+
+// E192 from 10 to 100 Ω, four parts: targets a person asks for that were
+// once refused, series sums tying by the hundred thousand at the error of
+// the first bound; the best network of each, as enumerated.
+TEST(Networks, OneDecadeOfE192AnswersEveryTarget) {
+    const PartSet decade = seriesSet(Series::e192, {10, 0}, {100, 0});
+    const Result<Combiner> made = Combiner::make(decade, 4);
     ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+    const EveryNetwork every(decade);
+    for (const Fraction& target : {ratio(16675, 100), ratio(15138, 100), ratio(18523, 100), ratio(17768, 100)}) {
+        SCOPED_TRACE(target.get_str());
+        const Result<std::vector<Combination>> best = made.ok->best(target, 1);
+        ASSERT_TRUE(best.ok.has_value()) << best.refusal.reason;
+        ASSERT_EQ(best.ok->size(), 1U);
+        EXPECT_EQ(rankKey(best.ok->front(), target, decade), every.best(target));
+    }
+}
 
-    SearchStatistics statistics;
-    const Result<std::vector<Combination>> off = made.ok->best(Fraction(40'002'491, 10'000), 3, &statistics);
-    EXPECT_FALSE(off.ok.has_value());
-    EXPECT_NE(off.refusal.reason.find("too many networks"), std::string::npos) << off.refusal.reason;
-    EXPECT_FALSE(off.refusal.usage);
-    EXPECT_LE(statistics.ranked, std::size_t{150'000});
+// The most values a four-part search takes, on a grid: 1000 + i / 2000 Ω.
+// Near 4 kΩ only sums of four parts come close (a network with a parallel
+// joining, or of three parts, stays below 3504 Ω), and a sum's error is that
+// of its grid points' total. A target on the grid is hit in millions of ways
+// (a flood); one just off it is missed by as much in millions of ways (a
+// near-flood). The first K are the sums of the nearest total with the fewest
+// distinct values, the larger parts first, found here by the total alone;
+// halfway between two totals, those below the target first.
+TEST(Networks, FloodsAtTheSizeLimitRankAsEnumerated) {
+    constexpr std::int64_t count = 2000;
+    std::vector<Decimal> grid;
+    for (std::int64_t i = 0; i < count; ++i) grid.push_back({10'000'000 + 5 * i, -4});
+    const PartSet set = ohms(grid);
+    const Result<Combiner> made = Combiner::make(set, 4);
+    ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+    auto part = [](std::int64_t i) { return ratio(2'000'000 + i, 2000); };
 
-    const Result<std::vector<Combination>> on = made.ok->best(Fraction(4'000'249, 1'000), 3);
-    ASSERT_TRUE(on.ok.has_value()) << on.refusal.reason;
-    ASSERT_EQ(on.ok->size(), 3U);
-    EXPECT_EQ(on.ok->back().error, 0);
+    struct Row {
+        Fraction target;
+        std::size_t top;
+    };
+    const std::vector<Row> rows = {
+        {ratio(40'014'995, 10'000), 100},  // on the grid: total 2999
+        {ratio(40'010'001, 10'000), 100},  // 1/10000 above total 2000
+        {ratio(400'100'025, 100'000), 20},  // halfway between totals 2000 and 2001
+        {ratio(400'200'024, 100'000), 5},  // 24/100000 above total 4000
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target.get_str());
+        // The nearest total; the sums of it with at most three distinct
+        // values, each of which has some value twice: i + i + k + l.
+        // Halfway between two totals, the one below comes first.
+        const Fraction halfBelow = (row.target - 4000) * 2000 - Fraction(1, 2);
+        mpz_class nearest;
+        mpz_cdiv_q(nearest.get_mpz_t(), halfBelow.get_num_mpz_t(), halfBelow.get_den_mpz_t());
+        const std::int64_t total = nearest.get_si();
+        // Each sum as its distinct count and its indices largest first; the
+        // best `top` kept, fewer distinct values first, then larger parts.
+        std::vector<std::pair<int, std::array<std::int64_t, 4>>> sums;
+        auto keepBest = [&] {
+            std::sort(sums.begin(), sums.end(), [](const auto& x, const auto& y) {
+                return x.first != y.first ? x.first < y.first : x.second > y.second;
+            });
+            sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
+            if (sums.size() > row.top) sums.resize(row.top);
+        };
+        auto sum = [&](std::array<std::int64_t, 4> indices) {
+            for (const std::int64_t i : indices)
+                if (i < 0 || i >= count) return;
+            std::sort(indices.begin(), indices.end(), std::greater<>());
+            int distinct = 1;
+            for (std::size_t i = 1; i < indices.size(); ++i) distinct += indices[i] != indices[i - 1];
+            sums.push_back({distinct, indices});
+            if (sums.size() > 8 * row.top + 1000) keepBest();
+        };
+        for (std::int64_t i = 0; i < count; ++i) {
+            sum({i, i, i, total - 3 * i});
+            for (std::int64_t k = 0; k < count; ++k) sum({i, i, k, total - 2 * i - k});
+        }
+        keepBest();
+        ASSERT_EQ(sums.size(), row.top);
+        std::vector<RankKey> expected;
+        for (std::size_t r = 0; r < row.top; ++r) {
+            std::vector<Fraction> parts;
+            Fraction value;
+            for (const std::int64_t i : sums[r].second) {
+                parts.push_back(part(i));
+                value += part(i);
+            }
+            expected.push_back(rankKey(value, row.target, parts));
+        }
+
+        const Result<std::vector<Combination>> best = made.ok->best(row.target, row.top);
+        ASSERT_TRUE(best.ok.has_value()) << best.refusal.reason;
+        ASSERT_EQ(best.ok->size(), row.top);
+        for (std::size_t r = 0; r < row.top; ++r)
+            EXPECT_EQ(rankKey((*best.ok)[r], row.target, set), expected[r]) << "rank " << r + 1;
+    }
+}
+
+// Values the doubles cannot tell apart: 1000 + i / 1000 + d(i) × 10^-13,
+// d(i) from 1 to 9. Near 4 kΩ only sums of four parts come close, and a
+// sum's error is that of its index total and its total of d, exactly; sums
+// as near as the K-th but for a few parts in 10^16 must still enter. The
+// target 4000.5 + 20 × 10^-13: the sums of index total 500, ranked by
+// |d total - 20|, below before above, fewer distinct values, larger parts.
+TEST(Networks, ValuesTheDoublesCannotTellApartRankAsEnumerated) {
+    constexpr std::int64_t count = 300, indexTotal = 500, dTotal = 20;
+    constexpr std::size_t top = 10;
+    auto d = [](std::int64_t i) { return 1 + (7 * i * i + 3 * i) % 9; };
+    std::vector<Decimal> values;
+    for (std::int64_t i = 0; i < count; ++i)
+        values.push_back({10'000'000'000'000'000 + i * 10'000'000'000 + d(i), -13});
+    const PartSet set = ohms(values);
+    const Result<Combiner> made = Combiner::make(set, 4);
+    ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+    const Fraction target = ratio(40'005'000'000'000'020, 10'000'000'000'000);
+
+    // Each sum i ≥ j ≥ k ≥ l of the index total by its keys; the best kept.
+    using Sum = std::tuple<std::int64_t, bool, int, std::array<std::int64_t, 4>>;
+    std::vector<Sum> sums;
+    auto keepBest = [&] {
+        std::sort(sums.begin(), sums.end(), [](const Sum& x, const Sum& y) {
+            if (std::get<0>(x) != std::get<0>(y)) return std::get<0>(x) < std::get<0>(y);
+            if (std::get<1>(x) != std::get<1>(y)) return !std::get<1>(x);
+            if (std::get<2>(x) != std::get<2>(y)) return std::get<2>(x) < std::get<2>(y);
+            return std::get<3>(x) > std::get<3>(y);
+        });
+        if (sums.size() > top) sums.resize(top);
+    };
+    for (std::int64_t l = 0; 4 * l <= indexTotal; ++l)
+        for (std::int64_t k = l; l + 3 * k <= indexTotal; ++k)
+            for (std::int64_t j = k; l + k + 2 * j <= indexTotal; ++j) {
+                const std::int64_t i = indexTotal - j - k - l;
+                if (i >= count) continue;
+                const std::int64_t off = d(i) + d(j) + d(k) + d(l) - dTotal;
+                const int distinct = 1 + (j != i) + (k != j) + (l != k);
+                sums.push_back({off < 0 ? -off : off, off > 0, distinct, {i, j, k, l}});
+                if (sums.size() > 4096) keepBest();
+            }
+    keepBest();
+    ASSERT_EQ(sums.size(), top);
+
+    const Result<std::vector<Combination>> best = made.ok->best(target, top);
+    ASSERT_TRUE(best.ok.has_value()) << best.refusal.reason;
+    ASSERT_EQ(best.ok->size(), top);
+    for (std::size_t r = 0; r < top; ++r) {
+        std::vector<Fraction> parts;
+        Fraction value;
+        for (const std::int64_t i : std::get<3>(sums[r])) {
+            parts.push_back(fractionOf(values[static_cast<std::size_t>(i)]));
+            value += parts.back();
+        }
+        EXPECT_EQ(rankKey((*best.ok)[r], target, set), rankKey(value, target, parts)) << "rank " << r + 1;
+    }
 }
 
 TEST(Networks, DividersRefuseWhatTheyCannotSearch) {
