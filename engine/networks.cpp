@@ -18,7 +18,7 @@ std::string tooManyValues(const std::string& howMany, int maxParts, Searched sea
 std::size_t partLimit(int maxParts, Searched searched) {
     switch (maxParts) {
     case 3: return 3000;
-    case 4: return searched == Searched::networks ? 2000 : 1000;
+    case 4: return searched == Searched::networks ? 2000 : 1400;
     default: return 100000;
     }
 }

@@ -741,8 +741,8 @@ TEST(Networks, RefusalsAndUsageErrors) {
         // Refused before its end: the list is not kept whole to be counted.
         {{"combine", "--stock", manyMore.path, "--parts", "4", "1k"}, 2, "more than 2000 values are too many"},
         {{"divide", "--stock", many.path, "--parts", "4", "0.5"}, 2,
-         "2001 values are too many for dividers of up to 4 parts: the search takes at most 1000"},
-        {{"divide", "--series", "E192", "--min", "10", "--max", "2M", "--parts", "4", "0.5"}, 2, "at most 1000"},
+         "2001 values are too many for dividers of up to 4 parts: the search takes at most 1400"},
+        {{"divide", "--series", "E192", "--min", "1", "--max", "1G", "--parts", "4", "0.5"}, 2, "more than 1400 values of E192"},
         {{"combine", "--stock", tooManyLines.path, "1k"}, 2, "the stock list is longer than one may be, 200000 lines"},
         {{"divide", "--stock", tooManyBytes.path, "0.5"}, 2, "200000 lines and 16 MiB"},
         {{"combine", "--min", "0", "1k"}, 2, "--min must be more than 0"},

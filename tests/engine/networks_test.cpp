@@ -52,10 +52,10 @@ TEST(Networks, SearchesRefuseWhatTheyCannotSearch) {
     // A 4-part divider search bisects the tables of pairs for each two parts.
     DividerRequest four;
     four.maxParts = 4;
-    const Result<Divider> tooMany = Divider::make(manyValues(1001), four);
+    const Result<Divider> tooMany = Divider::make(manyValues(1401), four);
     ASSERT_FALSE(tooMany.ok.has_value());
-    EXPECT_NE(tooMany.refusal.reason.find("at most 1000"), std::string::npos) << tooMany.refusal.reason;
-    EXPECT_TRUE(Divider::make(manyValues(1000), four).ok.has_value());
+    EXPECT_NE(tooMany.refusal.reason.find("at most 1400"), std::string::npos) << tooMany.refusal.reason;
+    EXPECT_TRUE(Divider::make(manyValues(1400), four).ok.has_value());
 }
 
 PartSet seriesSet(Series series, Decimal min, Decimal max) {
