@@ -400,7 +400,10 @@ struct Search {
     void seekOwn(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
                  const Outer& outer, const Verdict& judged, const double& low, const double& high, Ranked& ranked) {
         auto& collector = visit.collector;
-        const auto [own, distinct] = outer.values();
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        const auto ownValues = outer.values();
+        const std::array<std::uint32_t, 4>& own = ownValues.first;
+        const std::size_t distinct = ownValues.second;
         const auto& approx = tables.approx;
         if (judged == Verdict::oneValueMore && list.pairs) {
             // For each outer part, and for one value twice, the parts whose
