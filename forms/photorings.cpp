@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <algorithm>
-
 using ringcode::Band;
 using ringcode::RingColourId;
 
@@ -58,9 +56,7 @@ RingPlanOrLack ringPlan(const PhotoReading& reading) {
     const std::optional<int> tolerance = toleranceIndex(reading.tolerancePercent);
     if (!tolerance) {
         // With a decimal comma, as the window writes its values.
-        std::string percent = ringcode::decimalText(*reading.tolerancePercent);
-        std::replace(percent.begin(), percent.end(), '.', ',');
-        return {std::nullopt, "в списке нет погрешности " + percent + "%"};
+        return {std::nullopt, "в списке нет погрешности " + ringcode::decimalText(*reading.tolerancePercent, ',') + "%"};
     }
     plan.toleranceIndex = *tolerance;
 

@@ -10,4 +10,9 @@ namespace ringcode::photo {
 inline constexpr std::uint64_t largestPixelCount = 100'000'000;
 inline constexpr std::uint32_t largestSide = 30'000;
 
+// Whether an image of this size is more than the reader decodes.
+constexpr bool beyondLimits(std::uint64_t width, std::uint64_t height) {
+    return width > largestSide || height > largestSide || width * height > largestPixelCount;
+}
+
 }  // namespace ringcode::photo

@@ -43,10 +43,8 @@ void PhotoReader::read(const PhotoSource& source) {
         return;
     }
     if (const auto* image = std::get_if<QImage>(&source);
-        image && (static_cast<std::uint64_t>(image->width()) > ringcode::photo::largestSide ||
-                  static_cast<std::uint64_t>(image->height()) > ringcode::photo::largestSide ||
-                  static_cast<std::uint64_t>(image->width()) * static_cast<std::uint64_t>(image->height()) >
-                      ringcode::photo::largestPixelCount)) {
+        image && ringcode::photo::beyondLimits(static_cast<std::uint64_t>(image->width()),
+                                               static_cast<std::uint64_t>(image->height()))) {
         finish(refusal(ringcode::photo::codeOf(ringcode::photo::Refusal::imageTooLarge)));
         return;
     }
@@ -93,7 +91,7 @@ void PhotoReader::start(const QString& path) {
     watchdog_->setSingleShot(true);
     connect(watchdog_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
-        if (process_) ::kill(-static_cast<pid_t>(process_->processId()), SIGKILL);
+        endProcessGroup();
     });
     watchdog_->start(longestReading_);
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -112,6 +110,12 @@ void PhotoReader::onFinished() {
         finish(parsePhotoReading(std::string_view(output_.constData(), static_cast<std::size_t>(end))));
 }
 
+void PhotoReader::endProcessGroup() {
+    // Only while it runs: once reaped, its number may be another's.
+    const qint64 pid = process_ ? process_->processId() : 0;
+    if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
+}
+
 void PhotoReader::finish(const PhotoReading& reading) {
     cancel();
     emit answered(reading);
@@ -128,8 +132,7 @@ void PhotoReader::cancel() {
     if (process_) {
         QGuiApplication::restoreOverrideCursor();
         process_->disconnect(this);
-        const qint64 pid = process_->processId();
-        if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
+        endProcessGroup();
         process_->kill();
         process_->waitForFinished(1000);
         // Deleted later: this may run inside one of its own signals.

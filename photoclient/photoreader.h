@@ -52,6 +52,8 @@ private:
     void start(const QString& path);
     void finish(const PhotoReading& reading);
     void onFinished();
+    // Kills the reader and whatever it started, its process group.
+    void endProcessGroup();
     QString temporaryFile(const PhotoSource& source);
 
     QString program_;
