@@ -209,7 +209,7 @@ Result<std::vector<Combination>> Combiner::best(const Fraction& target, std::siz
     auto objective = [&](const Tokens& key) -> std::optional<Fraction> { return t.value(key); };
 
     std::optional<std::vector<RankedNetwork>> ranked =
-        bestRanked<Tokens, RankedNetwork>(top, target, search, rank, objective, statistics ? &statistics->ranked : nullptr);
+        bestRanked<Tokens, RankedNetwork>(top, target, search, rank, objective, t.budget(), statistics ? &statistics->ranked : nullptr);
     if (!ranked) return R::refused(searchGivesUp);
     std::vector<Combination> out;
     for (RankedNetwork& r : *ranked) {

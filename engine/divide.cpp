@@ -315,7 +315,7 @@ Result<std::vector<Division>> Divider::best(const Fraction& target, std::size_t 
     };
 
     std::optional<std::vector<RankedDivider>> ranked = bestRanked<TokenPair, RankedDivider>(
-        top, target, search, rank, objective, statistics ? &statistics->ranked : nullptr);
+        top, target, search, rank, objective, t.budget(), statistics ? &statistics->ranked : nullptr);
     if (!ranked) return R::refused(searchGivesUp);
     std::vector<Division> out;
     for (RankedDivider& r : *ranked) {

@@ -39,6 +39,16 @@ bool inValueRange(const Fraction& value) {
     return value >= least && value <= most;
 }
 
+bool crowded(const PartSet& parts) {
+    std::vector<Fraction> values;
+    for (const Decimal& value : parts.values) values.push_back(fractionOf(value));
+    std::sort(values.begin(), values.end());
+    const Fraction apart = powerOfTen(crowdedExponent);
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (values[i] != values[i - 1] && (values[i] - values[i - 1]) * apart < values[i - 1]) return true;
+    return false;
+}
+
 std::string valueRangeText() {
     return "from 1e-" + std::to_string(valueRangeExponent) + " to 1e" + std::to_string(valueRangeExponent);
 }

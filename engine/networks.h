@@ -34,6 +34,12 @@ std::string valueRangeText();
 // networks they make, and the search would have to rank them all exactly.
 inline constexpr int separationExponent = 12;
 
+// A stock with two values closer together than one part in
+// 10^crowdedExponent is crowded: only there can networks tie so densely that
+// a search gives up rather than rank them all (ranking.h's budget). Integer
+// stocks up to 100000 and every E series lie further apart.
+inline constexpr int crowdedExponent = 5;
+
 // The kinds of parts on hand: distinct values, smallest first.
 struct PartSet {
     Unit unit = Unit::ohm;
@@ -72,6 +78,9 @@ Result<PartSet> stockParts(std::string_view text, Kind kind);
 
 // These values as a part set: distinct, smallest first.
 PartSet partSet(std::vector<Decimal> values, Unit unit);
+
+// Whether two of a set's values lie closer than crowdedExponent allows.
+bool crowded(const PartSet& parts);
 
 // The set less these values (a value not in it changes nothing).
 void exclude(PartSet& parts, std::span<const Decimal> values);

@@ -46,13 +46,19 @@ inline constexpr double infinity = std::numeric_limits<double>::infinity();
 // least 30u + 3u, and 64u leaves room for the second-order terms.
 inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 
-// The most candidates a search ranks exactly. Ordinary sets rank a few
-// thousand at most, even where exact hits come in millions; only a flood of
-// networks all as far from the target as the K-th (a grid of values, a
-// target just off it) can ask for more, each tied within what the doubles
-// can tell. Past this the search gives up rather than run for minutes: at
-// the slowest (a divider's) it is well under a second on one core.
-inline constexpr std::size_t rankingBudget = 150'000;
+// What a search on a crowded stock (networks.h) may do before it gives up,
+// in steps: ranking a candidate exactly (fractions, about 6 µs) costs
+// rankSteps, looking at one in a ties walk (128-bit integers, 0.1–0.2 µs)
+// one step. Ordinary sets rank a few thousand at most, even where exact hits
+// come in millions; only values packed far closer than any stock a person
+// keeps (1000 values 0.5 mΩ apart, a ratio just off one they make) tie in
+// floods of hundreds of thousands, each within what the doubles can tell.
+// There the search gives up after about 1.5 s on one core rather than run
+// for minutes (the budget measured so on that divider, with the 0.5 mΩ
+// combine floods still answered within it); on any other stock it has no
+// budget and never gives up.
+inline constexpr std::size_t rankSteps = 32;
+inline constexpr std::size_t crowdedBudget = 300'000 * rankSteps;
 
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
@@ -120,9 +126,11 @@ template <class Key, class Ranked, class Rank, class Objective>
 class Collector {
 public:
     // found: candidates a first pass found, which bound the K-th best error.
-    Collector(std::size_t top, const Fraction& target, std::span<const Key> found, Rank rank, Objective objective)
+    // budget: the steps it may take, none for no limit.
+    Collector(std::size_t top, const Fraction& target, std::span<const Key> found, Rank rank, Objective objective,
+              std::optional<std::size_t> budget)
         : top_(top), batch_(std::max<std::size_t>(4 * top, 1024)), target_(target), goal_(target.get_d()),
-          rank_(std::move(rank)), objective_(std::move(objective)) {
+          rank_(std::move(rank)), objective_(std::move(objective)), budget_(budget) {
         narrowBy(found);
     }
 
@@ -160,10 +168,8 @@ public:
     // ranking, or none when it is no candidate or already kept.
     std::optional<Ranked> rankNow(const Key& key) {
         if (exhausted_ || std::binary_search(keys_.begin(), keys_.end(), key)) return std::nullopt;
-        if (ranked_ >= rankingBudget) {
-            exhausted_ = true;
-            return std::nullopt;
-        }
+        charge(rankSteps);
+        if (exhausted_) return std::nullopt;
         ++ranked_;
         std::optional<Ranked> r = rank_(key);
         if (!r || !(*r < kept_.back())) return r;
@@ -171,6 +177,13 @@ public:
         kept_.pop_back();
         settle();
         return r;
+    }
+
+    // Spends steps of the budget; the search gives up once it is spent.
+    void charge(std::size_t steps) {
+        if (!budget_) return;
+        steps_ += steps;
+        if (steps_ > *budget_) exhausted_ = true;
     }
 
     // How many candidates were ranked exactly: a count that grows with the
@@ -223,8 +236,8 @@ private:
             narrowBy(nearestKeys);
             std::erase_if(pending_, [&](const auto& p) { return p.second < low_ || p.second > high_; });
         }
-        if (exhausted_ || ranked_ + pending_.size() > rankingBudget) {
-            exhausted_ = true;
+        charge(pending_.size() * rankSteps);
+        if (exhausted_) {
             pending_.clear();
             return;
         }
@@ -260,9 +273,10 @@ private:
     std::vector<std::pair<Key, double>> pending_;
     std::vector<Key> keys_;
     std::vector<Ranked> kept_;
+    std::optional<std::size_t> budget_;
     bool exactZero_ = false, exhausted_ = false;
     int keptParts_ = 0;
-    std::size_t ranked_ = 0, generation_ = 0;
+    std::size_t ranked_ = 0, generation_ = 0, steps_ = 0;
 };
 
 // What the passes ask of a list: `items[i].key`, sorted; f(key) the
@@ -332,17 +346,18 @@ enum class Pass : std::uint8_t { first, second };
 // The best K candidates, best first. search(visit, pass) runs the search with
 // a pass's visitor: the first may look at fewer parts than the second.
 // ranked, when given, counts the candidates ranked exactly. None when the
-// search spent its budget (rankingBudget) before it could tell the K best.
+// search spent its budget, in steps, before it could tell the K best.
 template <class Key, class Ranked, class Search, class Rank, class Objective>
 std::optional<std::vector<Ranked>> bestRanked(std::size_t top, const Fraction& target, Search&& search, Rank rank,
-                               Objective objective, std::size_t* ranked = nullptr) {
+                               Objective objective, std::optional<std::size_t> budget,
+                               std::size_t* ranked = nullptr) {
     if (top == 0) return std::vector<Ranked>{};
     const double goal = target.get_d();
     Bound<Key> bound(top);
     FirstPass<Bound<Key>> first{bound, goal};
     search(first, Pass::first);
     const std::vector<Key> found = bound.keys();
-    Collector<Key, Ranked, Rank, Objective> collector(top, target, found, std::move(rank), std::move(objective));
+    Collector<Key, Ranked, Rank, Objective> collector(top, target, found, std::move(rank), std::move(objective), budget);
     SecondPass<decltype(collector)> second{collector};
     search(second, Pass::second);
     std::vector<Ranked> out = collector.result();

@@ -12,6 +12,7 @@ Tables::Tables(PartSet p, int most) : parts(std::move(p)), maxParts(most) {
         approx.push_back(exact.back().get_d());
     }
     makeUnits();
+    crowded = ringcode::crowded(parts);
     for (std::size_t i = 0; i < approx.size(); ++i)
         single.items.push_back({approx[i], static_cast<std::uint32_t>(i), 0});
     if (maxParts < 4) return;
@@ -26,6 +27,11 @@ Tables::Tables(PartSet p, int most) : parts(std::move(p)), maxParts(most) {
         std::sort(list.items.begin(), list.items.end(),
                   [](const Item& x, const Item& y) { return x.key < y.key; });
     }
+}
+
+std::optional<std::size_t> Tables::budget() const {
+    if (!crowded) return std::nullopt;
+    return crowdedBudget;
 }
 
 void Tables::makeUnits() {

@@ -54,6 +54,12 @@ struct Tables {
     // some part would not fit a 64-bit integer so.
     std::vector<Exact> units;
     Fraction unit = 1;
+    // Whether the parts crowd (networks.h): only then may a search give up.
+    bool crowded = false;
+
+    // What a search of these tables may spend before it gives up, in steps
+    // (ranking.h): none but where the parts crowd.
+    std::optional<std::size_t> budget() const;
 
     Tables(PartSet p, int most);
 

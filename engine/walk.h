@@ -312,6 +312,7 @@ struct Search {
         // bounds, where the walk in that direction ends.
         auto run = [&](std::size_t from, std::size_t to) {
             for (std::size_t j = from; j < to && !collector.exhausted();) {
+                collector.charge(1);
                 const double x = list.items[j].key, y = f(x);
                 if (y < low || y > high) return false;
                 const auto first = make(list.tokens(j));
@@ -336,6 +337,7 @@ struct Search {
                 // then told again.
                 const std::size_t generation = collector.generation();
                 for (; j < to && collector.generation() == generation && !collector.exhausted(); ++j) {
+                    collector.charge(1);
                     if (s == Standing::nearer) {
                         collect(make(list.tokens(j)), list.items[j].key);
                         continue;
@@ -416,6 +418,7 @@ struct Search {
                 const std::size_t from = increasing ? firstWhere(single, 0, n, [&](double x) { return y(x) >= low; })
                                                     : firstWhere(single, 0, n, [&](double x) { return y(x) <= high; });
                 for (std::size_t c = from; c < n && judged == Verdict::oneValueMore && !collector.exhausted(); ++c) {
+                    collector.charge(1);
                     const double yc = y(approx[c]);
                     if (increasing ? yc > high : yc < low) break;
                     const auto a = static_cast<std::uint32_t>(twice ? c : own[p]), b = static_cast<std::uint32_t>(c);
@@ -477,7 +480,8 @@ struct Search {
             // with each candidate's distinct values, counted without ranking.
             stretch_.clear();
             std::array<std::size_t, 9> count{};
-            for (std::size_t j = lo; j < hi; ++j) {
+            for (std::size_t j = lo; j < hi && !collector.exhausted(); ++j) {
+                collector.charge(1);
                 const double y = f(list.items[j].key);
                 if (increasing ? y > high : y < low) break;
                 const auto d = static_cast<std::uint8_t>(makeupOf(outer, list, j).distinct);
@@ -492,6 +496,7 @@ struct Search {
             }
             for (const bool first : {true, false}) {
                 for (std::size_t i = 0; i < stretch_.size() && walking(); ++i) {
+                    collector.charge(1);
                     if ((stretch_[i].second <= fewest) != first) continue;
                     const std::size_t j = stretch_[i].first;
                     const Makeup z = makeupOf(outer, list, j);

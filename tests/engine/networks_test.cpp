@@ -64,6 +64,25 @@ PartSet seriesSet(Series series, Decimal min, Decimal max) {
     return parts.ok ? *parts.ok : PartSet{};
 }
 
+// Only a crowded stock lets a search give up: one with two values closer
+// than one part in 100000. No stock a person keeps is crowded.
+TEST(Networks, OnlyValuesCloserThanOnePartIn100000Crowd) {
+    struct Row {
+        const char* what;
+        PartSet parts;
+        bool crowded;
+    };
+    const std::vector<Row> rows = {
+        {"E192, 1 Ω to 10 MΩ", seriesSet(Series::e192, {1, 0}, {1, 7}), false},
+        {"the integers 1 to 2000", manyValues(2000), false},
+        {"exactly one part in 100000 apart", ohms({{100000, 0}, {100001, 0}}), false},
+        {"just closer", ohms({{100001, 0}, {100002, 0}}), true},
+        {"0.5 mΩ apart near 1 kΩ", ohms({{10000000, -4}, {10000005, -4}}), true},
+        {"far apart but for one pair", ohms({{1, 0}, {47, 0}, {4700001, -5}, {100, 0}}), true},
+    };
+    for (const Row& row : rows) EXPECT_EQ(crowded(row.parts), row.crowded) << row.what;
+}
+
 // Networks that hit the target exactly may be countless: the integers 1 to
 // 400 make 10 k from four parts in over a million ways. Only the K best and
 // what ties with them on the later keys are ranked exactly, not every hit:

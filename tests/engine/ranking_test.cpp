@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -52,8 +53,10 @@ Ranked rankOf(const std::vector<Planted>& planted, int index, const Fraction& ta
 
 // The candidates as a search lists them: a sorted list for each group, the
 // groups visited in the order given.
-std::vector<Ranked> rankedBy(const std::vector<Planted>& planted, const std::vector<std::vector<int>>& groups,
-                             const Fraction& target, std::size_t top) {
+// The best K, or none where the search spent its budget, in steps.
+std::optional<std::vector<Ranked>> bestWithin(const std::vector<Planted>& planted,
+                                              const std::vector<std::vector<int>>& groups, const Fraction& target,
+                                              std::size_t top, std::optional<std::size_t> budget) {
     std::vector<std::pair<List, int>> lists;
     for (const std::vector<int>& group : groups) {
         List list;
@@ -71,7 +74,12 @@ std::vector<Ranked> rankedBy(const std::vector<Planted>& planted, const std::vec
     };
     auto rank = [&](int key) -> std::optional<Ranked> { return rankOf(planted, key, target); };
     auto objective = [&](int key) -> std::optional<Fraction> { return planted[static_cast<std::size_t>(key)].exact; };
-    std::optional<std::vector<Ranked>> best = bestRanked<int, Ranked>(top, target, search, rank, objective);
+    return bestRanked<int, Ranked>(top, target, search, rank, objective, budget);
+}
+
+std::vector<Ranked> rankedBy(const std::vector<Planted>& planted, const std::vector<std::vector<int>>& groups,
+                             const Fraction& target, std::size_t top) {
+    std::optional<std::vector<Ranked>> best = bestWithin(planted, groups, target, top, crowdedBudget);
     EXPECT_TRUE(best.has_value()) << "a few planted candidates spend no budget";
     return best.value_or(std::vector<Ranked>{});
 }
@@ -115,6 +123,24 @@ TEST(Ranking, PlantedTiesComeOutInTheExactOrder) {
         SCOPED_TRACE(top);
         EXPECT_EQ(keysOf(rankedBy(planted, groups, target, top)), expectedBest(planted, target, top));
     }
+}
+
+// A flood of candidates that tie on the error must each be ranked: a search
+// with a budget smaller than the flood gives up, saying so rather than
+// answering from what it ranked; one with none ranks them all.
+TEST(Ranking, OnlyASearchWithABudgetGivesUp) {
+    const Fraction target(1, 3), err(1, 1000000);
+    std::vector<Planted> planted;
+    std::vector<int> flood;
+    for (int i = 0; i < 3000; ++i) {
+        const Fraction exact = i % 2 == 0 ? Fraction(target + err) : Fraction(target - err);
+        planted.push_back({exact, exact.get_d(), 2, 3000 - i});
+        flood.push_back(i);
+    }
+    EXPECT_FALSE(bestWithin(planted, {flood}, target, 10, 1000 * rankSteps).has_value());
+    const std::optional<std::vector<Ranked>> all = bestWithin(planted, {flood}, target, 10, std::nullopt);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(keysOf(*all), expectedBest(planted, target, 10));
 }
 
 // Once the K-th best is exact, candidates of more parts are closed out; one
