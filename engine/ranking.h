@@ -174,8 +174,12 @@ public:
         std::optional<Ranked> r = rank_(key);
         if (!r || !(*r < kept_.back())) return r;
         kept_.insert(std::upper_bound(kept_.begin(), kept_.end(), *r), *r);
+        // The keys told one in, one out: sorting them all again for each
+        // candidate cost a quarter of a flood's time.
+        keys_.erase(std::lower_bound(keys_.begin(), keys_.end(), kept_.back().key));
+        keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), r->key), r->key);
         kept_.pop_back();
-        settle();
+        settleBound();
         return r;
     }
 
@@ -256,6 +260,9 @@ private:
         keys_.clear();
         for (const Ranked& r : kept_) keys_.push_back(r.key);
         std::sort(keys_.begin(), keys_.end());
+        settleBound();
+    }
+    void settleBound() {
         if (kept_.size() == top_) {
             narrow(kept_.back().absError);
             exactZero_ = kept_.back().absError == 0;
