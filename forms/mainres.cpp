@@ -362,23 +362,29 @@ void TMainform::photoanswer(const PhotoReading& reading) {
         return;
     }
     const QString title = qtext(photoRefusalTitle);
+    // Of several parts, which one was read goes with whatever is said.
+    const QString parts = photoPartsText(reading);
+    auto withParts = [&](const QString& text) { return parts.isEmpty() ? text : parts + QStringLiteral("\n\n") + text; };
     if (!reading.read() && !reading.likeliest) {
-        toolkit::messageBox(photoReasonText(reading.code), title);
+        toolkit::messageBox(withParts(photoReasonText(reading.code)), title);
         return;
     }
     const RingPlanOrLack plan = ringPlan(reading);
     if (!plan.plan) {
-        toolkit::messageBox(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code), title);
+        toolkit::messageBox(withParts(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code)),
+                            title);
         return;
     }
     if (!reading.read()) {
         // Not sure enough to set by itself: the user decides.
-        if (toolkit::questionBox(photoLikeliestText(reading), qtext(photoUnsureTitle))) setrings(*plan.plan);
+        if (toolkit::questionBox(withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle))) setrings(*plan.plan);
         return;
     }
     setrings(*plan.plan);
     if (reading.best.confidence < sureConfidence)
-        toolkit::messageBox(photoUnsureText(reading), qtext(photoUnsureTitle));
+        toolkit::messageBox(withParts(photoUnsureText(reading)), qtext(photoUnsureTitle));
+    else if (!parts.isEmpty())
+        toolkit::messageBox(parts, qtext(photoPartsTitle));
 }
 
 // As a person sets the rings: the ring count's radio button, the kind's menu

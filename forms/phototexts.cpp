@@ -87,3 +87,9 @@ QString photoLikeliestText(const PhotoReading& reading) {
            QStringLiteral(" (уверенность ") + percent(reading.best.confidence) +
            QStringLiteral(")\nУстановить эти кольца?");
 }
+
+QString photoPartsText(const PhotoReading& reading) {
+    if (reading.partsSeen < 2) return {};
+    return QStringLiteral("Резисторов на снимке: ") + QString::number(reading.partsSeen) +
+           QStringLiteral(". Прочитан ближайший к центру снимка.");
+}

@@ -12,6 +12,7 @@ inline constexpr double sureConfidence = 0.9;
 
 inline constexpr std::string_view photoRefusalTitle = "Снимок не прочитан";
 inline constexpr std::string_view photoUnsureTitle = "Проверьте кольца";
+inline constexpr std::string_view photoPartsTitle = "На снимке несколько резисторов";
 
 inline constexpr std::string_view unknownReasonText = "Кольца по снимку не прочитаны";
 
@@ -27,3 +28,7 @@ QString photoUnsureText(const PhotoReading& reading);
 // No sure reading, but a likeliest one: what it is, how sure, and whether
 // the rings should be set to it.
 QString photoLikeliestText(const PhotoReading& reading);
+
+// The photo held several parts: how many, and which one the rings are of.
+// Empty for a photo of one part.
+QString photoPartsText(const PhotoReading& reading);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("decoded smaller than the reader needs");
     if (shapeRefusal(image.size)) return 0;
     try {
-        reader.read(image.bgr);
+        reader.readParts(image.bgr, [&](int side) { return decodeImage({data, size}, limits, side).bgr; });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_photo_reader: %s\n", e.what());
         std::abort();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace ringcode::photo {
 
@@ -31,27 +33,25 @@ cv::Point2f scaled(const Point& p, double s) {
 
 cv::Point pixel(cv::Point2f p) { return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))}; }
 
-}  // namespace
+// How large the marks are drawn on a picture of this size.
+struct Pen {
+    double scale;  // the picture's to the photo's
+    int thickness;
+    double fontScale;
+};
 
-cv::Mat annotated(const cv::Mat& bgr, const Reading& reading, const std::string& caption) {
-    const int longer = std::max(bgr.cols, bgr.rows);
-    const double s = longer > annotatedSide ? double{annotatedSide} / longer : 1.0;
-    cv::Mat out;
-    if (s < 1.0) {
-        const cv::Size size(std::max(1, static_cast<int>(std::lround(bgr.cols * s))),
-                            std::max(1, static_cast<int>(std::lround(bgr.rows * s))));
-        cv::resize(bgr, out, size, 0, 0, cv::INTER_AREA);
-    } else {
-        out = bgr.clone();
-    }
-    const int side = std::max(out.cols, out.rows);
-    const int thickness = std::max(1, side / 600);
-    const double fontScale = std::max(0.4, side / 1600.0 * 0.8);
+// A part's outline, its rings marked and named, and the reading direction;
+// where its number, if any, is to be written.
+cv::Point drawPart(cv::Mat& out, const Reading& reading, const Pen& pen) {
+    const double s = pen.scale;
+    const int thickness = pen.thickness;
+    const double fontScale = pen.fontScale;
     const cv::Scalar outline(255, 0, 255), mark(255, 255, 255), dark(0, 0, 0), arrow(0, 255, 255);
 
     const Body& body = reading.body;
     const bool seen = body.length > 0 && body.width > 0;
     cv::Point2f axis(1, 0), across(0, -1);
+    cv::Point numberAt = pixel(scaled(body.centre, s));
     if (seen) {
         const cv::RotatedRect box(scaled(body.centre, s),
                                   cv::Size2f(static_cast<float>(body.length * s), static_cast<float>(body.width * s)),
@@ -62,6 +62,7 @@ cv::Mat annotated(const cv::Mat& bgr, const Reading& reading, const std::string&
         for (const cv::Point2f& corner : corners) polygon.push_back(pixel(corner));
         cv::polylines(out, polygon, true, dark, thickness + 2, cv::LINE_AA);
         cv::polylines(out, polygon, true, outline, thickness, cv::LINE_AA);
+        numberAt = pixel(box.boundingRect2f().br());
         const double radians = body.angle * CV_PI / 180.0;
         axis = {static_cast<float>(std::cos(radians)), static_cast<float>(std::sin(radians))};
         across = {-axis.y, axis.x};
@@ -74,12 +75,13 @@ cv::Mat annotated(const cv::Mat& bgr, const Reading& reading, const std::string&
     const int radius = std::max(3, static_cast<int>(halfWidth / 4));
     int baseline = 0;
     const int lineHeight = cv::getTextSize("Ag", font, fontScale, thickness, &baseline).height + baseline + 8;
+    const std::vector<Band>& rings = reading.read() ? reading.best.rings : reading.unsure.rings;
     for (std::size_t i = 0; i < reading.ringCentres.size(); ++i) {
         const cv::Point2f centre = scaled(reading.ringCentres[i], s);
         cv::circle(out, pixel(centre), radius, dark, thickness + 2, cv::LINE_AA);
         cv::circle(out, pixel(centre), radius, mark, thickness, cv::LINE_AA);
-        if (i >= reading.best.rings.size()) continue;
-        const std::string word(bandName(reading.best.rings[i]));
+        if (i >= rings.size()) continue;
+        const std::string word(bandName(rings[i]));
         const float reach = halfWidth + 10 + static_cast<float>(static_cast<int>(i % 2) * lineHeight);
         const cv::Point2f end = centre + across * reach;
         cv::line(out, pixel(centre + across * halfWidth), pixel(end), mark, thickness, cv::LINE_AA);
@@ -95,12 +97,53 @@ cv::Mat annotated(const cv::Mat& bgr, const Reading& reading, const std::string&
         cv::arrowedLine(out, pixel(from), pixel(to), dark, thickness + 3, cv::LINE_AA, 0, 0.15);
         cv::arrowedLine(out, pixel(from), pixel(to), arrow, thickness + 1, cv::LINE_AA, 0, 0.15);
     }
+    return numberAt;
+}
 
-    // The caption, shrunk until it fits across the picture.
-    double captionScale = fontScale * 1.25;
-    while (captionScale > 0.3 && cv::getTextSize(caption, font, captionScale, thickness + 1, &baseline).width + 16 > out.cols)
-        captionScale *= 0.9;
-    label(out, caption, {4, 4}, captionScale, thickness + 1, reading.read() ? cv::Scalar(80, 255, 80) : cv::Scalar(80, 160, 255));
+cv::Scalar captionColour(const Reading& reading) {
+    return reading.read() ? cv::Scalar(80, 255, 80) : cv::Scalar(80, 160, 255);
+}
+
+}  // namespace
+
+cv::Mat annotated(const cv::Mat& bgr, const std::vector<Marked>& parts) {
+    const int longer = std::max(bgr.cols, bgr.rows);
+    const double s = longer > annotatedSide ? double{annotatedSide} / longer : 1.0;
+    cv::Mat out;
+    if (s < 1.0) {
+        const cv::Size size(std::max(1, static_cast<int>(std::lround(bgr.cols * s))),
+                            std::max(1, static_cast<int>(std::lround(bgr.rows * s))));
+        cv::resize(bgr, out, size, 0, 0, cv::INTER_AREA);
+    } else {
+        out = bgr.clone();
+    }
+    const int side = std::max(out.cols, out.rows);
+    const Pen pen{s, std::max(1, side / 600), std::max(0.4, side / 1600.0 * 0.8)};
+    const bool numbered = std::count_if(parts.begin(), parts.end(), [](const Marked& m) { return m.reading.part > 0; }) > 1;
+    std::vector<std::string> captions;
+    for (const Marked& part : parts) {
+        const cv::Point numberAt = drawPart(out, part.reading, pen);
+        if (!numbered || part.reading.part == 0) {
+            captions.push_back(part.caption);
+            continue;
+        }
+        const std::string number = std::to_string(part.reading.part);
+        label(out, number, numberAt, pen.fontScale * 1.25, pen.thickness + 1, captionColour(part.reading));
+        captions.push_back(number + ": " + part.caption);
+    }
+
+    // The captions, one a line, each shrunk until it fits across the picture.
+    int baseline = 0;
+    int top = 4;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        double captionScale = pen.fontScale * 1.25;
+        while (captionScale > 0.3 &&
+               cv::getTextSize(captions[i], font, captionScale, pen.thickness + 1, &baseline).width + 16 > out.cols)
+            captionScale *= 0.9;
+        label(out, captions[i], {4, top}, captionScale, pen.thickness + 1, captionColour(parts[i].reading));
+        const cv::Size size = cv::getTextSize(captions[i], font, captionScale, pen.thickness + 1, &baseline);
+        top += size.height + baseline + std::max(4, size.height / 2) + 4;
+    }
     return out;
 }
 

@@ -6,16 +6,25 @@
 #include <opencv2/core.hpp>
 
 #include <string>
+#include <vector>
 
 namespace ringcode::photo {
 
 // The longest side an annotated picture has.
 inline constexpr int annotatedSide = 1600;
 
-// The photo scaled to at most annotatedSide on its longer side, with the
-// body's outline, each ring marked and named, an arrow from the first ring
-// to the last, and the caption (the value with its confidence, or why not)
-// along the top. The caption is ASCII: OpenCV's fonts have no other letters.
-cv::Mat annotated(const cv::Mat& bgr, const Reading& reading, const std::string& caption);
+// A part as the picture shows it: where the reader saw it, and what it says
+// of it (its value with its confidence, or why not).
+struct Marked {
+    Reading reading;
+    std::string caption;
+};
+
+// The photo scaled to at most annotatedSide on its longer side, with each
+// part's outline, each ring marked and named, an arrow from the first ring
+// to the last, and the captions along the top: the one part's, or each
+// part's after its number, the number also beside its outline. The captions
+// are ASCII: OpenCV's fonts have no other letters.
+cv::Mat annotated(const cv::Mat& bgr, const std::vector<Marked>& parts);
 
 }  // namespace ringcode::photo

@@ -48,7 +48,16 @@ struct Record {
     // Cannot tell, but a part was found: the likeliest reading all the same,
     // for a person or a program to judge (reading.unsure its rings).
     std::optional<Part> likeliest = {};
+    // The image holds more than one part: a line names its part.
+    bool several = false;
+    cv::Size photoSize = {};  // the photo's own, upright, where a part was found
 };
+
+// "part 2 at (412, 180)": a part among several, by its number and place.
+void appendPlace(std::string& out, const photo::Reading& reading) {
+    out += "part " + std::to_string(reading.part) + " at (" + std::to_string(std::lround(reading.body.centre.x)) + ", " +
+           std::to_string(std::lround(reading.body.centre.y)) + ")";
+}
 
 void appendConfidence(std::string& out, double confidence) {
     char text[16];
@@ -73,10 +82,13 @@ void jsonPoint(cli::JsonLine& line, const photo::Point& p) {
     line.beginArray().number(p.x, 1).number(p.y, 1).endArray();
 }
 
-void jsonBody(cli::JsonLine& line, const photo::Body& body) {
+// The body, and the photo's size beside it: what the body's place is told
+// against (a program picks the part nearest the centre by it).
+void jsonBody(cli::JsonLine& line, const photo::Body& body, cv::Size photo) {
     line.key("body").beginObject().key("centre");
     jsonPoint(line, body.centre);
     line.key("length").number(body.length, 1).key("width").number(body.width, 1).key("angle").number(body.angle, 1).endObject();
+    line.key("image").beginArray().integer(photo.width).integer(photo.height).endArray();
 }
 
 // A name or a reason as one field of one line: a line break (a name may
@@ -91,6 +103,10 @@ void printRecord(std::string& out, Format format, const Record& r) {
     switch (format) {
     case Format::text:
         appendOneLine(out, r.input, false);
+        if (r.several && r.reading.part > 0) {
+            out += ": ";
+            appendPlace(out, r.reading);
+        }
         if (r.refused) {
             out += ": cannot tell: ";
             appendOneLine(out, r.refused->message, false);
@@ -116,6 +132,8 @@ void printRecord(std::string& out, Format format, const Record& r) {
     case Format::tsv:
         appendOneLine(out, r.input, true);
         out += '\t';
+        if (r.reading.part > 0) out += std::to_string(r.reading.part);
+        out += '\t';
         if (!r.refused) {
             appendRings(out, best.rings);
             out += '\t';
@@ -134,8 +152,10 @@ void printRecord(std::string& out, Format format, const Record& r) {
     case Format::json: {
         cli::JsonLine line(out);
         line.field("input", r.input);
+        if (r.reading.part > 0) line.field("part", r.reading.part);
         if (r.refused) {
             line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->refusal));
+            if (r.reading.part > 0) jsonBody(line, r.reading.body, r.photoSize);
             if (r.likeliest) {
                 line.key("likeliest").beginObject();
                 jsonRings(line, r.reading.unsure.rings);
@@ -144,7 +164,6 @@ void printRecord(std::string& out, Format format, const Record& r) {
                     .key("confidence")
                     .number(std::clamp(r.reading.unsure.confidence, 0.0, 1.0), 2)
                     .endObject();
-                jsonBody(line, r.reading.body);
             }
             return;
         }
@@ -153,7 +172,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
             .field("tolerance_percent", r.part.tolerancePercent)
             .key("confidence")
             .number(std::clamp(best.confidence, 0.0, 1.0), 2);
-        jsonBody(line, r.reading.body);
+        jsonBody(line, r.reading.body, r.photoSize);
         line.key("ring_centres").beginArray();
         for (const photo::Point& p : r.reading.ringCentres) jsonPoint(line, p);
         line.endArray().key("alternatives").beginArray();
@@ -224,27 +243,11 @@ photo::Reading scaled(photo::Reading reading, double sx, double sy) {
     return reading;
 }
 
-Record readOne(std::string_view input, const photo::Image& image, photo::Reader& reader) {
-    Record r{.input = input};
-    if (!image.reason.empty()) {
-        r.refused = photo::Refused{image.refusal, image.reason};
-        return r;
-    }
-    const cv::Size size = image.size;
-    r.refused = photo::shapeRefusal(size);
-    if (r.refused) return r;
-    r.looked = true;
-    try {
-        r.reading = reader.read(image.bgr);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        r.reading = {};
-        r.reading.refusal = photo::Refusal::readerFailed;
-        r.reading.reason = std::string("the reader failed: ") + e.what();
-    }
-    r.reading = scaled(std::move(r.reading), static_cast<double>(size.width) / image.bgr.cols,
-                       static_cast<double>(size.height) / image.bgr.rows);
+// A part's reading, in the photo's own pixels, as its record.
+Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, const cv::Mat& bgr) {
+    Record r{.input = input, .looked = true, .photoSize = size};
+    r.reading = scaled(std::move(reading), static_cast<double>(size.width) / bgr.cols,
+                       static_cast<double>(size.height) / bgr.rows);
     if (!r.reading.read()) {
         r.refused = r.reading.reason.empty() ? photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"}
                                              : photo::Refused{r.reading.refusal, r.reading.reason};
@@ -271,6 +274,31 @@ Record readOne(std::string_view input, const photo::Image& image, photo::Reader&
     }
     r.reading.alternatives = std::move(kept);
     return r;
+}
+
+// An image's records: one a part found, or one saying why none was.
+std::vector<Record> readOne(std::string_view input, const photo::Image& image, photo::Reader& reader,
+                            const photo::Reader::Finer& finer) {
+    if (!image.reason.empty()) return {Record{.input = input, .refused = photo::Refused{image.refusal, image.reason}}};
+    const cv::Size size = image.size;
+    if (std::optional<photo::Refused> refused = photo::shapeRefusal(size))
+        return {Record{.input = input, .refused = std::move(refused)}};
+    std::vector<photo::Reading> readings;
+    try {
+        readings = reader.readParts(image.bgr, finer);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        photo::Reading failed;
+        failed.refusal = photo::Refusal::readerFailed;
+        failed.reason = std::string("the reader failed: ") + e.what();
+        readings = {failed};
+    }
+    std::vector<Record> records;
+    for (photo::Reading& reading : readings) records.push_back(recordOf(input, std::move(reading), size, image.bgr));
+    const auto found = std::count_if(records.begin(), records.end(), [](const Record& r) { return r.reading.part > 0; });
+    for (Record& r : records) r.several = found > 1;
+    return records;
 }
 
 // Where --annotate writes an image's picture: DIR/NAME.png.
@@ -327,29 +355,42 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     // Decoded once, at the size the picture needs when one is drawn: a
     // second decoding would double the time a large file takes.
     const int side = request.annotate.empty() ? photo::readerSide : photo::annotatedSide;
-    Record record{.input = path};
+    std::vector<Record> records;
     photo::Image image;
     try {
         image = photo::readImageFile(path, limits, side);
-        record = readOne(path, image, reader);
+        // The same file again, for parts too small at the size first decoded.
+        const cv::Size size = image.size;
+        auto finer = [&](int longer) {
+            photo::Image again = photo::readImageFile(path, limits, longer);
+            return again.size == size ? again.bgr : cv::Mat();
+        };
+        records = readOne(path, image, reader, finer);
     } catch (const std::bad_alloc&) {
-        record = Record{.input = path, .refused = photo::Refused{photo::Refusal::outOfMemory, "out of memory"}};
+        records = {Record{.input = path, .refused = photo::Refused{photo::Refusal::outOfMemory, "out of memory"}}};
     } catch (const std::exception& e) {
-        record = Record{.input = path,
-                        .refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}};
+        records = {Record{.input = path,
+                          .refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}}};
     }
-    printRecord(c.out.text(), c.format, record);
+    int status = cli::ok;
+    for (const Record& record : records) {
+        printRecord(c.out.text(), c.format, record);
+        if (record.refused) status = cli::refused;
+    }
     c.out.flush();
     std::fflush(c.streams.out);
-    int status = record.refused ? cli::refused : cli::ok;
-    if (request.annotate.empty() || !record.looked) return status;
+    const bool looked = std::any_of(records.begin(), records.end(), [](const Record& r) { return r.looked; });
+    if (request.annotate.empty() || !looked) return status;
 
     const fs::path output = annotationPath(request.annotate, path);
     std::string why;
     try {
-        const photo::Reading drawn = scaled(record.reading, static_cast<double>(image.bgr.cols) / image.size.width,
-                                            static_cast<double>(image.bgr.rows) / image.size.height);
-        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, drawn, caption(record)));
+        std::vector<photo::Marked> marked;
+        for (const Record& record : records)
+            marked.push_back({scaled(record.reading, static_cast<double>(image.bgr.cols) / image.size.width,
+                                     static_cast<double>(image.bgr.rows) / image.size.height),
+                              caption(record)});
+        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, marked));
         if (png.empty()) throw std::bad_alloc();
         if (!photo::replaceFile(output, png)) why = std::strerror(errno);
     } catch (const std::bad_alloc&) {

@@ -11,20 +11,39 @@
 
 #include "photo/calibration.h"
 #include "photo/colours.h"
+#include "photo/detector.h"
 #include "photo/finder.h"
 #include "photo/frame.h"
+#include "photo/readable.h"
 #include "photo/ringcolours.h"
 #include "photo/rings.h"
 #include "photo/segmenter.h"
 #include "photo/weighing.h"
 
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ringcode::photo {
 namespace {
+
+// The region read for a detected part: its box widened by this share of its
+// longer side on every side, so that a box cut short still holds the whole
+// body (the detector's boxes fall short by up to a half on drawn parts; a
+// quarter lost their end rings), and at least this many pixels across.
+constexpr double regionMargin = 0.5;
+constexpr int leastRegionSide = 64;
+// A part whose box is shorter than this, in a photo first decoded smaller
+// than its own size, is read from the photo decoded again, finer: enlarging
+// it cannot bring back rings a few pixels wide. No finer than finestSide on
+// the longer side (12 megapixels of a 4:3 photo, 48 MiB), whatever it takes.
+constexpr double smallPart = 100;
+constexpr int finestSide = 4000;
 
 // What a reading offers besides its best: at most this many other values, each
 // at least this likely (as reader.h promises; since the first reader, cf73fc7).
@@ -78,18 +97,92 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     return reading;
 }
 
+cv::Rect regionAround(const cv::Rect2d& box, cv::Size image) {
+    const double margin = regionMargin * std::max(box.width, box.height);
+    const double w = std::max<double>(box.width + 2 * margin, leastRegionSide);
+    const double h = std::max<double>(box.height + 2 * margin, leastRegionSide);
+    const cv::Point2d centre(box.x + box.width / 2, box.y + box.height / 2);
+    const cv::Rect wanted(static_cast<int>(std::floor(centre.x - w / 2)), static_cast<int>(std::floor(centre.y - h / 2)),
+                          static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    return wanted & cv::Rect(cv::Point(0, 0), image);
+}
+
+// A reading in pixels that many times larger.
+Reading scaledBy(Reading reading, double factor) {
+    reading.body.centre.x *= factor;
+    reading.body.centre.y *= factor;
+    reading.body.length *= factor;
+    reading.body.width *= factor;
+    for (Point& p : reading.ringCentres) {
+        p.x *= factor;
+        p.y *= factor;
+    }
+    return reading;
+}
+
+// A reading of a region, moved into the photo's pixels.
+Reading shifted(Reading reading, cv::Point by) {
+    reading.body.centre.x += by.x;
+    reading.body.centre.y += by.y;
+    for (Point& p : reading.ringCentres) {
+        p.x += by.x;
+        p.y += by.y;
+    }
+    return reading;
+}
+
+// Whether two bodies are one part, read from two boxes round it: they
+// overlap by more than this share of the smaller (set on several/ photos,
+// where parts side by side on a tape never overlap so).
+constexpr double sameBodyShare = 0.3;
+
+bool partFound(const Reading& reading) { return reading.read() || reading.refusal != Refusal::noResistor; }
+
+// The better of two readings of one part: the sure one, then the one whose
+// likeliest value weighs more.
+bool better(const Reading& a, const Reading& b) {
+    if (a.read() != b.read()) return a.read();
+    return a.weight > b.weight;
+}
+
+cv::Point2d centreOf(const Body& body) { return {body.centre.x, body.centre.y}; }
+
+cv::Rect bodyBox(const Body& body) {
+    return cv::RotatedRect(cv::Point2f(static_cast<float>(body.centre.x), static_cast<float>(body.centre.y)),
+                           cv::Size2f(static_cast<float>(body.length), static_cast<float>(body.width)),
+                           static_cast<float>(body.angle))
+        .boundingRect();
+}
+
+bool samePart(const Body& a, const Body& b) {
+    auto box = [](const Body& body) {
+        return cv::RotatedRect(cv::Point2f(static_cast<float>(body.centre.x), static_cast<float>(body.centre.y)),
+                               cv::Size2f(static_cast<float>(body.length), static_cast<float>(body.width)),
+                               static_cast<float>(body.angle));
+    };
+    const double smaller = std::min(a.length * a.width, b.length * b.width);
+    if (!(smaller > 0)) return false;
+    std::vector<cv::Point2f> corners;
+    if (cv::rotatedRectangleIntersection(box(a), box(b), corners) == cv::INTERSECT_NONE || corners.size() < 3) return false;
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(corners, hull);
+    return cv::contourArea(hull) > sameBodyShare * smaller;
+}
+
 }  // namespace
 
 struct Reader::Tables {
     std::optional<ColourModel> model;
     std::optional<Segmenter> segmenter;
     std::optional<BodyMap> bodyMap;
+    std::optional<Detector> detector;
 };
 
 Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std::make_unique<Tables>()) {
     tables_->model = options_.model.empty() ? builtinColourModel() : colourModelFile(options_.model);
     tables_->segmenter = options_.segmenter.empty() ? Segmenter::builtin() : Segmenter::fromFile(options_.segmenter);
     tables_->bodyMap = options_.finder.empty() ? BodyMap::builtin() : BodyMap::fromFile(options_.finder);
+    tables_->detector = options_.detector.empty() ? Detector::builtin() : Detector::fromFile(options_.detector);
 }
 
 Reader::~Reader() = default;
@@ -106,6 +199,72 @@ Reading Reader::read(const cv::Mat& bgr) {
     if (!seen.upright.found) return refused(Refusal::noResistor, "no resistor found");
     const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
     return answer(frame, seen, judge(weighing, builtinCalibration()));
+}
+
+std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
+    if (bgr.empty() || bgr.type() != CV_8UC3) return {refused(Refusal::noResistor, "no resistor found")};
+    if (!tables_->detector) return {refused(Refusal::readerBroken, "the part detector cannot be read")};
+    const std::optional<std::vector<Detection>> found = tables_->detector->parts(bgr);
+    if (!found) return {refused(Refusal::readerBroken, "the part detector cannot be read")};
+
+    // Each part may be read twice: in its detector's box, and (the part that
+    // fills most of the frame) in the photo read whole, the way close-ups
+    // read best. Each part keeps its better reading.
+    struct Looked {
+        Reading reading;
+        cv::Rect2d box;  // where it was looked for
+    };
+    std::vector<Looked> seen;
+    // Decoded again once, as fine as the smallest part needs.
+    double finest = 1;
+    for (const Detection& detection : *found)
+        finest = std::max(finest, smallPart / std::max({detection.box.width, detection.box.height, 1.0}));
+    cv::Mat fine;
+    if (finer && finest > 1) {
+        const int longer = std::max(bgr.cols, bgr.rows);
+        fine = finer(std::min(finestSide, static_cast<int>(std::ceil(longer * finest))));
+        if (fine.type() != CV_8UC3 || std::max(fine.cols, fine.rows) <= longer) fine.release();
+    }
+    const double f = fine.empty() ? 1.0 : static_cast<double>(fine.cols) / bgr.cols;
+    for (const Detection& detection : *found) {
+        const bool small = std::max(detection.box.width, detection.box.height) < smallPart && !fine.empty();
+        const cv::Mat& source = small ? fine : bgr;
+        const double k = small ? f : 1.0;
+        const cv::Rect2d box(detection.box.x * k, detection.box.y * k, detection.box.width * k, detection.box.height * k);
+        const cv::Rect region = regionAround(box, source.size());
+        if (region.width < smallestSide || region.height < smallestSide) continue;
+        Reading reading = read(source(region).clone());
+        // A box the finder sees no body in was no part.
+        if (partFound(reading))
+            seen.push_back({scaledBy(shifted(std::move(reading), region.tl()), 1 / k), detection.box});
+    }
+    Reading whole = read(bgr);
+    // Read whole, a body the detector put no box round is kept only when
+    // sure: unsure, it is mostly background or a lead taken for a body.
+    if (partFound(whole) && (seen.empty() || whole.read())) {
+        const cv::Rect2d box(bodyBox(whole.body));
+        seen.push_back({std::move(whole), box});
+    }
+    std::stable_sort(seen.begin(), seen.end(), [](const Looked& a, const Looked& b) { return better(a.reading, b.reading); });
+    std::vector<Reading> readings;
+    std::vector<cv::Rect2d> boxes;
+    for (Looked& part : seen) {
+        bool again = false;
+        for (std::size_t i = 0; i < readings.size() && !again; ++i)
+            again = samePart(part.reading.body, readings[i].body) || boxes[i].contains(centreOf(part.reading.body)) ||
+                    part.box.contains(centreOf(readings[i].body));
+        if (again) continue;
+        readings.push_back(std::move(part.reading));
+        boxes.push_back(part.box);
+    }
+    if (readings.empty()) return {read(bgr)};
+    std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
+        if (a.body.centre.x != b.body.centre.x) return a.body.centre.x < b.body.centre.x;
+        return a.body.centre.y < b.body.centre.y;
+    });
+    int part = 0;
+    for (Reading& reading : readings) reading.part = ++part;
+    return readings;
 }
 
 }  // namespace ringcode::photo

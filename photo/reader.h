@@ -7,6 +7,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct Reading {
     // the witnesses give it, and whether each of them alone found it likeliest
     double weight = 0;
     bool agreed = false;
+    // The part's place among the photo's, 1 first (left to right, then top
+    // to bottom); 0 where no part was found.
+    int part = 0;
 
     bool read() const { return !best.rings.empty(); }
 };
@@ -51,6 +55,7 @@ struct ReadOptions {
     std::string model;      // a colour table file to use instead of the built-in one
     std::string segmenter;  // a ring segmenter (ONNX) to use instead of the built-in one
     std::string finder;     // a part finder (ONNX) to use instead of the built-in one
+    std::string detector;   // a part detector (ONNX) to use instead of the built-in one
 };
 
 // Reads photo after photo with the tables loaded once.
@@ -61,7 +66,18 @@ public:
     Reader(Reader&&) noexcept;
     Reader& operator=(Reader&&) noexcept;
 
-    // The rings of the largest resistor in an 8-bit BGR image.
+    // Every resistor in an 8-bit BGR image, left to right then top to
+    // bottom, each read within the box the detector puts round it; where the
+    // detector confirms none, the image read whole as one part. Never empty:
+    // an image without a part found has one reading saying so.
+    //
+    // finer, when given, decodes the same photo again with a longer side of
+    // at least that many pixels (no larger than its own): a part too small
+    // to read at the size first given is read from it.
+    using Finer = std::function<cv::Mat(int side)>;
+    std::vector<Reading> readParts(const cv::Mat& bgr, const Finer& finer = {});
+
+    // The rings of the largest resistor in an 8-bit BGR image, read whole.
     Reading read(const cv::Mat& bgr);
 
 private:

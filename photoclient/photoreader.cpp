@@ -16,8 +16,9 @@
 
 namespace {
 
-// One record is a few hundred bytes; more is no answer of the reader's.
-constexpr qint64 largestAnswer = 64 * 1024;
+// A record is a few hundred bytes and a path, a photo at most 32 parts;
+// more is no answer of the reader's.
+constexpr qint64 largestAnswer = 1024 * 1024;
 
 PhotoReading refusal(std::string_view code) {
     PhotoReading reading;
@@ -101,13 +102,12 @@ void PhotoReader::start(const QString& path) {
 
 void PhotoReader::onFinished() {
     output_ += process_->read(largestAnswer + 1 - output_.size());
-    const qsizetype end = output_.indexOf('\n');
     if (timedOut_)
         finish(refusal(readerTooSlow));
-    else if (process_->exitStatus() != QProcess::NormalExit || end < 0 || output_.size() > largestAnswer)
+    else if (process_->exitStatus() != QProcess::NormalExit || !output_.endsWith('\n') || output_.size() > largestAnswer)
         finish(refusal(readerCrashed));
     else
-        finish(parsePhotoReading(std::string_view(output_.constData(), static_cast<std::size_t>(end))));
+        finish(centralReading(std::string_view(output_.constData(), static_cast<std::size_t>(output_.size()))));
 }
 
 void PhotoReader::endProcessGroup() {

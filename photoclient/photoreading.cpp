@@ -6,7 +6,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -81,9 +83,24 @@ bool readCandidate(const QJsonObject& o, PhotoReading& reading) {
     return tolerance.isNull() || tolerance.isUndefined();
 }
 
-}  // namespace
+// The part's number and its body's centre, where the record gives them.
+bool readPlace(const QJsonObject& o, PhotoReading& reading) {
+    const QJsonValue part = o.value(QLatin1String("part"));
+    if (part.isUndefined()) return true;
+    const double number = part.toDouble(-1);
+    if (!part.isDouble() || number != std::floor(number) || number < 1 || number > 1000) return false;
+    reading.part = static_cast<int>(number);
+    const QJsonValue centre = o.value(QLatin1String("body")).toObject().value(QLatin1String("centre"));
+    const QJsonArray xy = centre.toArray();
+    if (xy.size() != 2 || !xy[0].isDouble() || !xy[1].isDouble()) return false;
+    reading.centre = std::pair(xy[0].toDouble(), xy[1].toDouble());
+    const QJsonArray size = o.value(QLatin1String("image")).toArray();
+    if (size.size() == 2 && size[0].isDouble() && size[1].isDouble())
+        reading.photoSize = std::pair(size[0].toDouble(), size[1].toDouble());
+    return true;
+}
 
-PhotoReading parsePhotoReading(std::string_view line) {
+PhotoReading parseRecord(std::string_view line) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(
         QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())), &error);
@@ -96,6 +113,7 @@ PhotoReading parsePhotoReading(std::string_view line) {
         PhotoReading reading;
         reading.code = code.toString().toStdString();
         reading.message = message.toString().toStdString();
+        if (!readPlace(o, reading)) return garbled();
         const QJsonValue likeliest = o.value(QLatin1String("likeliest"));
         if (likeliest.isUndefined()) return reading;
         if (!likeliest.isObject() || !readCandidate(likeliest.toObject(), reading)) return garbled();
@@ -104,7 +122,7 @@ PhotoReading parsePhotoReading(std::string_view line) {
     }
 
     PhotoReading reading;
-    if (!readCandidate(o, reading)) return garbled();
+    if (!readCandidate(o, reading) || !readPlace(o, reading)) return garbled();
     const QJsonValue alternatives = o.value(QLatin1String("alternatives"));
     if (!alternatives.isUndefined()) {
         if (!alternatives.isArray()) return garbled();
@@ -116,4 +134,49 @@ PhotoReading parsePhotoReading(std::string_view line) {
         }
     }
     return reading;
+}
+
+}  // namespace
+
+PhotoReading parsePhotoReading(std::string_view line) {
+    PhotoReading reading = parseRecord(line);
+    if (reading.part > 0) reading.partsSeen = 1;
+    return reading;
+}
+
+PhotoReading centralReading(std::string_view output) {
+    std::vector<PhotoReading> parts;
+    while (!output.empty()) {
+        const std::size_t end = output.find('\n');
+        if (end == std::string_view::npos) return garbled();  // a record is a whole line
+        parts.push_back(parseRecord(output.substr(0, end)));
+        if (parts.back().code == readerGarbled) return garbled();
+        output.remove_prefix(end + 1);
+    }
+    if (parts.empty()) return garbled();
+    std::vector<const PhotoReading*> found;
+    for (const PhotoReading& part : parts)
+        if (part.centre) found.push_back(&part);
+    if (found.size() < 2) {
+        PhotoReading only = found.empty() ? parts.front() : *found.front();
+        only.partsSeen = static_cast<int>(found.size());
+        return only;
+    }
+    // The photo's centre; the parts' middle should the reader not say.
+    std::pair<double, double> middle{0, 0};
+    if (const auto& size = found.front()->photoSize) {
+        middle = {size->first / 2, size->second / 2};
+    } else {
+        for (const PhotoReading* part : found) {
+            middle.first += part->centre->first / static_cast<double>(found.size());
+            middle.second += part->centre->second / static_cast<double>(found.size());
+        }
+    }
+    auto distance = [&](const PhotoReading* part) {
+        return std::hypot(part->centre->first - middle.first, part->centre->second - middle.second);
+    };
+    PhotoReading central = **std::min_element(found.begin(), found.end(),
+                                              [&](const PhotoReading* a, const PhotoReading* b) { return distance(a) < distance(b); });
+    central.partsSeen = static_cast<int>(found.size());
+    return central;
 }

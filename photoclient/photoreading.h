@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct PhotoCandidate {
@@ -27,6 +28,12 @@ struct PhotoReading {
     // With no reading but a part found: the likeliest reading all the same,
     // in best (and tolerancePercent) as a reading would be.
     bool likeliest = false;
+    // The part's number among the photo's, its body's centre and the photo's
+    // size (upright), in the photo's pixels; none where no part was found.
+    int part = 0;
+    std::optional<std::pair<double, double>> centre, photoSize;
+    // How many parts the reader found in the photo, this one among them.
+    int partsSeen = 0;
 
     bool read() const { return code.empty(); }
 };
@@ -43,3 +50,8 @@ inline constexpr std::string_view clientCodes[] = {readerMissing, readerCrashed,
 // One line of the reader's JSON output. Anything but a well-formed record is
 // no reading, with readerGarbled as its code.
 PhotoReading parsePhotoReading(std::string_view line);
+
+// The reader's whole answer for one photo, a line a part: the reading of the
+// part nearest the photo's centre, with how many it found. Any line but a
+// well-formed record makes the answer garbled.
+PhotoReading centralReading(std::string_view output);

@@ -15,7 +15,7 @@ complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a nearest -
 complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a series -d 'One decade of a series'
 complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a combine -d 'The networks nearest to a value'
 complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a divide -d 'The dividers nearest to a ratio'
-complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a photo -d 'The rings read from photos'
+complete -c ringcode -n "not __fish_seen_subcommand_from $commands" -a photo -d 'The rings of every resistor in photos'
 
 complete -c ringcode -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the help'
 complete -c ringcode -n "__fish_seen_subcommand_from read find value encode nearest combine" -l capacitor -d 'A capacitor'
@@ -44,5 +44,5 @@ complete -c ringcode -n "__fish_seen_subcommand_from divide" -l tolerance -x -a 
 complete -c ringcode -n "__fish_seen_subcommand_from divide" -l vin -x -d 'The input voltage'
 complete -c ringcode -n "__fish_seen_subcommand_from series" -a 'E3 E6 E12 E24 E48 E96 E192 -'
 complete -c ringcode -n "__fish_seen_subcommand_from photo" -l rings -x -a 'auto 4 5' -d 'Rings'
-complete -c ringcode -n "__fish_seen_subcommand_from photo" -l annotate -x -a '(__fish_complete_directories)' -d 'Draw what was seen into this folder'
+complete -c ringcode -n "__fish_seen_subcommand_from photo" -l annotate -x -a '(__fish_complete_directories)' -d 'Draw every part found into this folder'
 complete -c ringcode -n "__fish_seen_subcommand_from photo" -F

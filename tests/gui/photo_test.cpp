@@ -237,6 +237,7 @@ private slots:
     void pastedImageTooLarge();
     void likeliestReadingAsked_data();
     void likeliestReadingAsked();
+    void severalPartsReadForTheCentralOne();
 
 private:
     QTemporaryDir dir_;
@@ -749,6 +750,39 @@ void PhotoTest::likeliestReadingAsked() {
                                        "Вероятнее всего: жёлтый фиолетовый красный золотистый - 4,7 Ком (уверенность 62%)\n"
                                        "Установить эти кольца? [Да|Нет]"});
     QCOMPARE(stateOf(d), yes ? clicked : before);
+}
+
+// A pasted photo of two parts: the rings are set to the one nearest the
+// photo's centre, as a sure reading sets them, and the window says it saw two.
+void PhotoTest::severalPartsReadForTheCentralOne() {
+    const QString clicked = clickedState({"yellow", "violet", "red", "gold"});
+    Driver d;
+    QFile json(dir_.path() + "/two.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(R"({"input": "p.png", "part": 1, "rings": ["brown", "black", "red", "gold"], )"
+               R"("value": {"significand": 1, "exponent": 3, "unit": "\u03A9"}, "tolerance_percent": "5", )"
+               R"("confidence": 0.98, "body": {"centre": [90, 300], "length": 60, "width": 20, "angle": 0}, )"
+               R"("image": [800, 600], "ring_centres": [], "alternatives": []})"
+               "\n"
+               R"({"input": "p.png", "part": 2, "rings": ["yellow", "violet", "red", "gold"], )"
+               R"("value": {"significand": 47, "exponent": 2, "unit": "\u03A9"}, "tolerance_percent": "5", )"
+               R"("confidence": 0.97, "body": {"centre": [430, 280], "length": 60, "width": 20, "angle": 0}, )"
+               R"("image": [800, 600], "ring_centres": [], "alternatives": []})"
+               "\n");
+    json.close();
+    d.main().setPhotoReaderProgram(readerScript("cat '" + json.fileName().toUtf8() + "'"));
+    someState(d);
+    MessageCatcher messages;
+    QImage photo(800, 600, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    QApplication::clipboard()->setImage(photo);
+    d.control("N4colorrings")->setFocus();
+    QTest::keyClick(d.control("N4colorrings"), Qt::Key_V, Qt::ControlModifier);
+    waitForReading();
+    QVERIFY(waitUntil([&] { return !messages.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+    QCOMPARE(messages.seen, QStringList{"На снимке несколько резисторов: Резисторов на снимке: 2. "
+                                       "Прочитан ближайший к центру снимка."});
+    QCOMPARE(stateOf(d), clicked);
 }
 
 QTEST_MAIN(PhotoTest)

@@ -329,9 +329,9 @@ TEST(PhotoBadFiles, NamesStayOneFieldOfOneRecord) {
     std::vector<std::string> fields;
     std::istringstream in(records[0]);
     for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 5U) << records[0];  // the sixth, the error, is empty
+    ASSERT_EQ(fields.size(), 6U) << records[0];  // the seventh, the error, is empty
     EXPECT_EQ(fields[0], dir.path + "/" + flat);
-    EXPECT_EQ(fields[2], "4700");
+    EXPECT_EQ(fields[3], "4700");
     const Measured text = runPhoto({odd});
     EXPECT_EQ(lines(text.out).size(), 1U) << text.out;
     EXPECT_EQ(text.out.rfind(dir.path + "/tab\there new line.jpg: " + plainReading, 0), 0U) << text.out;

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <rapidjson/document.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -183,13 +184,14 @@ TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
         if (tsv.out.size() > 1 && tsv.out[tsv.out.size() - 2] == '\t') out.emplace_back();
         return out;
     }();
-    ASSERT_EQ(fields.size(), 6U) << tsv.out;
+    ASSERT_EQ(fields.size(), 7U) << tsv.out;
     EXPECT_EQ(fields[0], path);
-    EXPECT_EQ(fields[1], rings);
-    EXPECT_EQ(fields[2], "4700");
-    EXPECT_EQ(fields[3], "5");
-    EXPECT_TRUE(std::regex_match(fields[4], std::regex("(0\\.[0-9]{2}|1\\.00)"))) << fields[4];
-    EXPECT_EQ(fields[5], "");
+    EXPECT_EQ(fields[1], "1");  // the part's number
+    EXPECT_EQ(fields[2], rings);
+    EXPECT_EQ(fields[3], "4700");
+    EXPECT_EQ(fields[4], "5");
+    EXPECT_TRUE(std::regex_match(fields[5], std::regex("(0\\.[0-9]{2}|1\\.00)"))) << fields[5];
+    EXPECT_EQ(fields[6], "");
     EXPECT_EQ(tsv.status, 0);
 
     const Outcome json = runPhoto({"--format", "json", path});
@@ -197,6 +199,10 @@ TEST(PhotoCommand, ValueAndToleranceAsDecodeGivesThem) {
     ASSERT_FALSE(d.Parse(json.out.c_str()).HasParseError()) << json.out;
     ASSERT_TRUE(d.IsObject());
     EXPECT_STREQ(d["input"].GetString(), path.c_str());
+    EXPECT_EQ(d["part"].GetInt(), 1);
+    ASSERT_TRUE(d["image"].IsArray());
+    EXPECT_EQ(d["image"][0].GetInt(), draw(plain).bgr.cols);
+    EXPECT_EQ(d["image"][1].GetInt(), draw(plain).bgr.rows);
     ASSERT_TRUE(d.HasMember("rings")) << json.out;
     ASSERT_TRUE(d["rings"].IsArray());
     std::string read;
@@ -264,8 +270,64 @@ TEST(PhotoCommand, CannotTellKeepsTheLikeliestReading) {
     EXPECT_EQ(likeliest["value"]["exponent"].GetInt(), 3);
     EXPECT_STREQ(likeliest["tolerance_percent"].GetString(), "5");
     EXPECT_LT(likeliest["confidence"].GetDouble(), 0.9);
+    EXPECT_EQ(d["part"].GetInt(), 1);
     EXPECT_GT(d["body"]["length"].GetDouble(), 0);
     EXPECT_FALSE(d.HasMember("rings"));
+}
+
+// Three parts side by side on one sheet: a record each, left to right, each
+// named by its number and place and read as drawn.
+TEST(PhotoCommand, EveryPartOfAPhotoInOrder) {
+    const std::vector<Scene> scenes = {{{B::green, B::blue, B::brown, B::gold}, 20, {500, 500}, 260},
+                                       {{B::yellow, B::violet, B::red, B::gold}, 0, {500, 500}, 260},
+                                       {{B::brown, B::green, B::red, B::gold}, 160, {500, 500}, 260}};
+    const std::vector<std::string> readings = {"green blue brown gold = 560 ом ±5 %", "yellow violet red gold = 4,7 Ком ±5 %",
+                                               "brown green red gold = 1,5 Ком ±5 %"};
+    cv::Mat sheet(500, 1500, CV_8UC3);
+    std::vector<cv::Point2d> centres;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Drawn part = draw(scenes[i]);
+        part.bgr.copyTo(sheet(cv::Rect(static_cast<int>(i) * 500, 0, 500, 500)));
+        centres.push_back(part.centre + cv::Point2d(static_cast<double>(i) * 500, 0));
+    }
+    const TempDir dir;
+    const std::string path = save(dir, "three.png", sheet);
+    const Outcome text = runPhoto({path});
+    const std::vector<std::string> records = lines(text.out);
+    ASSERT_EQ(records.size(), 3U) << text.out;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::regex named(std::regex_replace(path, std::regex("[.]"), "[.]") + ": part " + std::to_string(i + 1) +
+                               " at \\(([0-9]+), ([0-9]+)\\): (.*)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(records[i], match, named)) << records[i];
+        EXPECT_LT(std::hypot(std::stod(match[1]) - centres[i].x, std::stod(match[2]) - centres[i].y), 30) << records[i];
+        EXPECT_EQ(match[3].str().rfind(readings[i] + ", confidence ", 0), 0U) << records[i];
+    }
+
+    const Outcome tsv = runPhoto({"--format", "tsv", path});
+    const std::vector<std::string> rows = lines(tsv.out);
+    ASSERT_EQ(rows.size(), 3U) << tsv.out;
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].rfind(path + "\t" + std::to_string(i + 1) + "\t", 0), 0U);
+}
+
+// A part about 60 pixels long on a large sheet of paper is found where it
+// lies, and read from the photo decoded again at its full size: surely, or
+// as the likeliest reading (a drawn ring 4 pixels wide is no sure reading).
+TEST(PhotoCommand, SmallPartOnALargePhoto) {
+    const Scene small{{Band::yellow, Band::violet, Band::red, Band::gold}, 10, {1600, 1200}, 60};
+    const TempDir dir;
+    const std::string path = save(dir, "far.png", draw(small).bgr);
+    const Outcome json = runPhoto({"--format", "json", path});
+    const std::vector<std::string> records = lines(json.out);
+    ASSERT_EQ(records.size(), 1U) << json.out;
+    rapidjson::Document d;
+    ASSERT_FALSE(d.Parse(records[0].c_str()).HasParseError()) << records[0];
+    ASSERT_TRUE(d.HasMember("part")) << records[0];
+    EXPECT_LT(distance(d["body"]["centre"], draw(small).centre), 20) << records[0];
+    const rapidjson::Value& reading = d.HasMember("value") ? d : d["likeliest"];
+    ASSERT_TRUE(reading.IsObject() && reading.HasMember("value")) << records[0];
+    EXPECT_EQ(reading["value"]["significand"].GetInt64(), 47);
+    EXPECT_EQ(reading["value"]["exponent"].GetInt(), 2);
 }
 
 // Every bad file gets its own record and the run goes on to the good photo.

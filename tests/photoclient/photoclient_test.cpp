@@ -20,6 +20,8 @@ private slots:
     void answerRead();
     void answeredOnce_data();
     void answeredOnce();
+    void centralPartOfSeveral_data();
+    void centralPartOfSeveral();
 
 private:
     QTemporaryDir dir_;
@@ -109,6 +111,42 @@ void PhotoClientTest::answeredOnce() {
     QTest::qWait(400);  // past the watchdog: nothing more comes
     QCOMPARE(answers.size(), 1);
     QCOMPARE(QString::fromStdString(answers.front().front().value<PhotoReading>().code), code);
+}
+
+// A photo of several parts is answered a line a part: the one nearest the
+// photo's centre is the reading, with how many were found.
+void PhotoClientTest::centralPartOfSeveral_data() {
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("value");  // of the reading chosen; empty when garbled
+    QTest::addColumn<int>("seen");
+    auto part = [](int number, int x, int y, const char* value) {
+        return QByteArray(R"({"input": "p.jpg", "part": )") + QByteArray::number(number) +
+               R"(, "error": "rings unclear", "code": "rings-unclear", "body": {"centre": [)" + QByteArray::number(x) +
+               ", " + QByteArray::number(y) + R"(], "length": 60, "width": 20, "angle": 0}, "image": [1000, 500], )" +
+               R"("likeliest": {"rings": ["yellow", "violet", "red", "gold"], "value": {"significand": )" + value +
+               R"(, "exponent": 0, )" + ohms + R"(}, "tolerance_percent": "5", "confidence": 0.5}})" + "\n";
+    };
+    QTest::newRow("one part") << part(1, 100, 100, "47") << "47 ом" << 1;
+    QTest::newRow("the second nearer the centre")
+        << part(1, 100, 250, "47") + part(2, 520, 240, "68") + part(3, 900, 250, "82") << "68 ом" << 3;
+    QTest::newRow("the first nearer the centre") << part(1, 480, 100, "47") + part(2, 990, 260, "68") << "47 ом" << 2;
+    QTest::newRow("no part found")
+        << QByteArray(R"({"input": "p.jpg", "error": "no resistor found", "code": "no-resistor"})" "\n") << "" << 0;
+    QTest::newRow("a garbled line among parts") << part(1, 500, 250, "47") + "{\n" << "garbled" << 0;
+    QTest::newRow("a part cut short") << part(1, 500, 250, "47").chopped(1) << "garbled" << 0;
+}
+
+void PhotoClientTest::centralPartOfSeveral() {
+    QFETCH(QByteArray, output);
+    QFETCH(QString, value);
+    QFETCH(int, seen);
+    const PhotoReading reading = centralReading(std::string_view(output.constData(), static_cast<std::size_t>(output.size())));
+    if (value == "garbled") {
+        QCOMPARE(QString::fromStdString(reading.code), QString::fromLatin1(readerGarbled.data(), readerGarbled.size()));
+        return;
+    }
+    QCOMPARE(reading.partsSeen, seen);
+    if (!value.isEmpty()) QCOMPARE(QString::fromStdString(ringcode::valueText(reading.best.value)), value);
 }
 
 QTEST_MAIN(PhotoClientTest)

@@ -1,0 +1,44 @@
+// Where the resistors in a photo lie, as a small network sees it: a box
+// around each, several to a photo, from about 40 px long to filling the
+// frame. Fitted on labelled photos by scripts/fit-detector.py and run with
+// OpenCV's dnn module; the reader then finds each body within its box.
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <opencv2/dnn.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ringcode::photo {
+
+struct Detection {
+    cv::Rect2d box;  // in the image's pixels, upright
+    double chance = 0;
+};
+
+class Detector {
+public:
+    // The network built in, or one from an ONNX file; none when it cannot be read.
+    static std::optional<Detector> builtin();
+    static std::optional<Detector> fromFile(const std::string& path);
+    static std::optional<Detector> fromBytes(const char* bytes, std::size_t size);
+
+    // The parts in an 8-bit BGR image, likeliest first; none when the
+    // network does not answer as fitted.
+    std::optional<std::vector<Detection>> parts(const cv::Mat& bgr);
+
+private:
+    explicit Detector(cv::dnn::Net net) : net_(std::move(net)) {}
+    cv::dnn::Net net_;
+};
+
+// The likeliest boxes of a network's answer (1 × 5 × rows × columns: the
+// chance of a centre per cell, the box's size as logarithms, the centre's
+// place within the cell), in the input's pixels; apart so that no two
+// overlap by half.
+std::vector<Detection> peaks(const cv::Mat& answer);
+
+}  // namespace ringcode::photo
