@@ -226,7 +226,13 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         if (fine.type() != CV_8UC3 || std::max(fine.cols, fine.rows) <= longer) fine.release();
     }
     const double f = fine.empty() ? 1.0 : static_cast<double>(fine.cols) / bgr.cols;
+    // Read whole first: where that reading is sure, a box round its part
+    // holds nothing better, and is not read again.
+    Reading whole = read(bgr);
+    const cv::Rect2d wholeBox = whole.read() ? cv::Rect2d(bodyBox(whole.body)) : cv::Rect2d();
     for (const Detection& detection : *found) {
+        const cv::Point2d centre(detection.box.x + detection.box.width / 2, detection.box.y + detection.box.height / 2);
+        if (whole.read() && (detection.box.contains(centreOf(whole.body)) || wholeBox.contains(centre))) continue;
         const bool small = std::max(detection.box.width, detection.box.height) < smallPart && !fine.empty();
         const cv::Mat& source = small ? fine : bgr;
         const double k = small ? f : 1.0;
@@ -238,7 +244,6 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         if (partFound(reading))
             seen.push_back({scaledBy(shifted(std::move(reading), region.tl()), 1 / k), detection.box});
     }
-    Reading whole = read(bgr);
     // Read whole, a body the detector put no box round is kept only when
     // sure: unsure, it is mostly background or a lead taken for a body.
     if (partFound(whole) && (seen.empty() || whole.read())) {
