@@ -362,6 +362,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         // The same file again, for parts too small at the size first decoded.
         const cv::Size size = image.size;
         auto finer = [&](int longer) {
+            if (static_cast<long long>(size.width) * size.height > photo::mostPixelsDecodedTwice) return cv::Mat();
             photo::Image again = photo::readImageFile(path, limits, longer);
             return again.size == size ? again.bgr : cv::Mat();
         };

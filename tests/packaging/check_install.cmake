@@ -51,7 +51,7 @@ endif()
 if(PHOTO)
     execute_process(COMMAND ${PREFIX}/bin/ringcode photo --format tsv ${PREFIX}/no-such-photo.jpg
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 1 OR NOT out STREQUAL "${PREFIX}/no-such-photo.jpg\t\t\t\t\tcannot read the file: no such file\n")
+    if(NOT rc EQUAL 1 OR NOT out STREQUAL "${PREFIX}/no-such-photo.jpg\t\t\t\t\t\tcannot read the file: no such file\n")
         message(FATAL_ERROR "installed ringcode photo: exit ${rc}, printed '${out}' '${err}'")
     endif()
 endif()
