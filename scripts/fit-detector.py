@@ -45,7 +45,7 @@ try:
 except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-detector: {e}; install python3-opencv and python3-torch")
 
-from photofit import onnx_file, tsv  # noqa: E402 (beside this script)
+from photofit import boxes, onnx_file, tsv  # noqa: E402 (beside this script)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -67,43 +67,18 @@ def fold(name):
     return int(hashlib.md5(series(name).encode()).hexdigest(), 16) % 5
 
 
-def upright(values):
-    """A box `cx cy w h`, or a polygon `x y x y ...` (a few labels are) as its upright box."""
-    if len(values) == 4:
-        return values
-    xs, ys = values[0::2], values[1::2]
-    return [(min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2, max(xs) - min(xs), max(ys) - min(ys)]
-
-
-def yolo(text):
-    """Boxes, ';' between them."""
-    return [upright([float(v) for v in b.split()]) for b in text.split(";") if b.strip()]
-
-
-def yolo_file(path):
-    """A labels file's resistors and other parts."""
-    mine, others = [], []
-    if os.path.exists(path):
-        with open(path) as f:
-            for line in f:
-                r = line.split()
-                if len(r) >= 5:
-                    (mine if r[0] == "0" else others).append(upright([float(v) for v in r[1:]]))
-    return mine, others
-
-
 def labelled(photos, folds):
     """(set, path, resistors, other parts) of the photos in these folds; boxes in fractions."""
     out = []
     d = os.path.join(photos, "detect")
     for name in sorted(os.listdir(os.path.join(d, "images"))):
         if fold(name) in folds:
-            mine, others = yolo_file(os.path.join(d, "labels", name.rsplit(".", 1)[0] + ".txt"))
+            mine, others = boxes.read_parts(os.path.join(d, "labels", name.rsplit(".", 1)[0] + ".txt"))
             out.append(("detect", os.path.join(d, "images", name), mine, others))
     for kind in ("valued", "several"):
         for r in tsv.read(os.path.join(photos, kind, "labels.tsv")):
             if fold(r["file"]) in folds:
-                out.append((kind, os.path.join(photos, kind, r["file"]), yolo(r["boxes"]), []))
+                out.append((kind, os.path.join(photos, kind, r["file"]), boxes.parse(r["boxes"]), []))
     return out
 
 
@@ -566,27 +541,19 @@ def count(results, threshold):
 
 
 def backgrounds(photos, folds):
-    """Photos with no resistor: of each detect/ photo, the largest strip beside every labelled part
-    (each box doubled, for the leads), if at least 160 px each way."""
+    """Photos with no resistor: of each detect/ photo in these folds, the strip beside every part."""
     d = os.path.join(photos, "detect")
     out = []
     for name in sorted(os.listdir(os.path.join(d, "images"))):
         if fold(name) not in folds:
             continue
         image = cv2.imread(os.path.join(d, "images", name))
-        parts = sum(yolo_file(os.path.join(d, "labels", name.rsplit(".", 1)[0] + ".txt")), [])
-        if image is None or not parts:
+        if image is None:
             continue
-        h, w = image.shape[:2]
-        x0 = min((cx - bw) * w for cx, _, bw, _ in parts)
-        x1 = max((cx + bw) * w for cx, _, bw, _ in parts)
-        y0 = min((cy - bh) * h for _, cy, _, bh in parts)
-        y1 = max((cy + bh) * h for _, cy, _, bh in parts)
-        strips = [(0, 0, int(max(0, x0)), h), (int(min(w, x1)), 0, w, h),
-                  (0, 0, w, int(max(0, y0))), (0, int(min(h, y1)), w, h)]
-        a, b, c, e = max(strips, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))
-        if c - a >= 160 and e - b >= 160:
-            out.append(image[b:e, a:c])
+        background = boxes.beside_every_part(image, boxes.read(os.path.join(d, "labels", name.rsplit(".", 1)[0] + ".txt"),
+                                                               every_class=True))
+        if background is not None:
+            out.append(background)
     return out
 
 

@@ -352,20 +352,10 @@ def real_backgrounds(probe_path, photos):
             image = cv2.imread(os.path.join(folder, "images", name[:-4] + ".jpg"))
             if image is None:
                 continue
-            h, w = image.shape[:2]
-            parts = boxes.read(os.path.join(folder, "labels", name), every_class=True)
-            if not parts:
-                continue
-            x0 = min((cx - bw) * w for cx, _, bw, _ in parts)
-            x1 = max((cx + bw) * w for cx, _, bw, _ in parts)
-            y0 = min((cy - bh) * h for _, cy, _, bh in parts)
-            y1 = max((cy + bh) * h for _, cy, _, bh in parts)
-            strips = [(0, 0, int(max(0, x0)), h), (int(min(w, x1)), 0, w, h),
-                      (0, 0, w, int(max(0, y0))), (0, int(min(h, y1)), w, h)]
-            a, b, c, d = max(strips, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))
-            if c - a >= 160 and d - b >= 160:
+            background = boxes.beside_every_part(image, boxes.read(os.path.join(folder, "labels", name), every_class=True))
+            if background is not None:
                 path = os.path.join(tmp, f"{len(cut)}.jpg")
-                cv2.imwrite(path, image[b:d, a:c])
+                cv2.imwrite(path, background)
                 cut.append(path)
         made_up = sum(1 for read in probe.read(probe_path, cut) if read.sure)
     print(f"no resistor ({len(cut)} real backgrounds cut from detect/ beside every labelled part): "

@@ -1,16 +1,56 @@
-"""detect/'s labels: a line per part, `class cx cy w h` (YOLO), the box in fractions of the photo;
-class 0 is a resistor."""
+"""The photo sets' boxes. detect/'s labels: a line per part, `class cx cy w h` (YOLO), the box in
+fractions of the photo; class 0 is a resistor. valued/ and several/ give the boxes in labels.tsv,
+';' between them. A few labels are polygons (`x y x y ...`): each is read as its upright box."""
 import os
+
+
+def upright(values):
+    """A box `cx cy w h`, or a polygon `x y x y ...` as its upright box."""
+    if len(values) == 4:
+        return values
+    xs, ys = values[0::2], values[1::2]
+    return [(min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2, max(xs) - min(xs), max(ys) - min(ys)]
+
+
+def parse(text):
+    """Boxes written one after another, ';' between them (labels.tsv's `boxes`)."""
+    return [upright([float(v) for v in b.split()]) for b in text.split(";") if b.strip()]
+
+
+def read_parts(path):
+    """A labels file's boxes (cx, cy, w, h): the resistors', and the other parts'; none for a file
+    that is not there."""
+    mine, others = [], []
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                r = line.split()
+                if len(r) >= 5:
+                    (mine if r[0] == "0" else others).append(upright([float(v) for v in r[1:]]))
+    return mine, others
 
 
 def read(path, every_class=False):
     """The resistors' boxes (cx, cy, w, h) of a labels file, or with every_class every part's; none
     for a file that is not there."""
-    if not os.path.exists(path):
-        return []
-    with open(path) as f:
-        rows = [line.split() for line in f]
-    return [[float(v) for v in r[1:5]] for r in rows if len(r) >= 5 and (every_class or r[0] == "0")]
+    mine, others = read_parts(path)
+    return mine + others if every_class else mine
+
+
+def beside_every_part(image, parts):
+    """A photo with no resistor, from one with: the largest strip of it beside every labelled part
+    (each box doubled, for the leads), if at least 160 px each way; else None."""
+    if not parts:
+        return None
+    h, w = image.shape[:2]
+    x0 = min((cx - bw) * w for cx, _, bw, _ in parts)
+    x1 = max((cx + bw) * w for cx, _, bw, _ in parts)
+    y0 = min((cy - bh) * h for _, cy, _, bh in parts)
+    y1 = max((cy + bh) * h for _, cy, _, bh in parts)
+    strips = [(0, 0, int(max(0, x0)), h), (int(min(w, x1)), 0, w, h),
+              (0, 0, w, int(max(0, y0))), (0, int(min(h, y1)), w, h)]
+    a, b, c, d = max(strips, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))
+    return image[b:d, a:c] if c - a >= 160 and d - b >= 160 else None
 
 
 def overlap(box, w, h, x0, y0, x1, y1):
