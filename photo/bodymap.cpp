@@ -41,19 +41,9 @@ std::optional<BodyMap> BodyMap::fromBytes(const char* bytes, std::size_t size) {
 
 cv::Mat BodyMap::chances(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return {};
-    const double scale = static_cast<double>(inputSide) / std::max(bgr.cols, bgr.rows);
-    const int w = std::clamp(static_cast<int>(std::lround(bgr.cols * scale)), 1, inputSide);
-    const int h = std::clamp(static_cast<int>(std::lround(bgr.rows * scale)), 1, inputSide);
-    cv::Mat canvas(inputSide, inputSide, CV_8UC3, cv::Scalar::all(128));
-    cv::resize(bgr, canvas(cv::Rect(0, 0, w, h)), cv::Size(w, h), 0, 0, cv::INTER_AREA);
-    cv::Mat logits;
-    try {
-        // (pixel - 127.5) / 255: BGR in [-0.5, 0.5], as the network was fitted
-        net_.setInput(cv::dnn::blobFromImage(canvas, 1 / 255.0, cv::Size(), cv::Scalar::all(127.5), false, false));
-        logits = net_.forward();  // 1 x 1 x side/cell x side/cell
-    } catch (const cv::Exception&) {
-        return {};
-    }
+    SquareAnswer seen = answerOnSquare(net_, bgr, inputSide);
+    cv::Mat& logits = seen.answer;  // 1 x 1 x side/cell x side/cell
+    const int w = seen.laid.width, h = seen.laid.height;
     constexpr int cells = inputSide / cell;
     if (logits.dims != 4 || logits.size[0] != 1 || logits.size[1] != 1 || logits.size[2] != cells ||
         logits.size[3] != cells)

@@ -102,19 +102,9 @@ std::vector<Detection> peaks(const cv::Mat& answer) {
 
 std::optional<std::vector<Detection>> Detector::parts(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return std::nullopt;
-    const double scale = static_cast<double>(inputSide) / std::max(bgr.cols, bgr.rows);
-    const int w = std::clamp(static_cast<int>(std::lround(bgr.cols * scale)), 1, inputSide);
-    const int h = std::clamp(static_cast<int>(std::lround(bgr.rows * scale)), 1, inputSide);
-    cv::Mat canvas(inputSide, inputSide, CV_8UC3, cv::Scalar::all(128));
-    cv::resize(bgr, canvas(cv::Rect(0, 0, w, h)), cv::Size(w, h), 0, 0, cv::INTER_AREA);
-    cv::Mat answer;
-    try {
-        // (pixel - 127.5) / 255: BGR in [-0.5, 0.5], as the network was fitted
-        net_.setInput(cv::dnn::blobFromImage(canvas, 1 / 255.0, cv::Size(), cv::Scalar::all(127.5), false, false));
-        answer = net_.forward();
-    } catch (const cv::Exception&) {
-        return std::nullopt;
-    }
+    const SquareAnswer seen = answerOnSquare(net_, bgr, inputSide);
+    const cv::Mat& answer = seen.answer;
+    const double scale = seen.scale;
     constexpr int cells = inputSide / cell;
     if (answer.dims != 4 || answer.size[0] != 1 || answer.size[1] != 5 || answer.size[2] != cells ||
         answer.size[3] != cells)

@@ -1,9 +1,10 @@
 // The small networks the reader carries (the ring segmenter, the part
-// finder), read from the bytes built into the program or from a file that
-// replaces them. Whatever the bytes, none is given when they do not make a
-// network: never an exception.
+// finder, the part detector), read from the bytes built into the program or
+// from a file that replaces them. Whatever the bytes, none is given when they
+// do not make a network: never an exception.
 #pragma once
 
+#include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 
 #include <cstddef>
@@ -14,5 +15,15 @@ namespace ringcode::photo {
 
 std::optional<cv::dnn::Net> onnxNetwork(const char* bytes, std::size_t size);
 std::optional<cv::dnn::Net> onnxNetworkFile(const std::string& path);
+
+// A photo as the finder and the detector see it: scaled so its longer side
+// is `side`, laid at the top left of a side × side square of mid grey,
+// (pixel - 127.5) / 255 in BGR, as both were fitted.
+struct SquareAnswer {
+    cv::Mat answer;     // the network's output; empty when it failed
+    double scale = 0;   // input pixels per photo pixel
+    cv::Size laid;      // the photo's size within the square
+};
+SquareAnswer answerOnSquare(cv::dnn::Net& net, const cv::Mat& bgr, int side);
 
 }  // namespace ringcode::photo
