@@ -154,9 +154,15 @@ PhotoReading centralReading(std::string_view output) {
         output.remove_prefix(end + 1);
     }
     if (parts.empty()) return garbled();
-    std::vector<const PhotoReading*> found;
-    for (const PhotoReading& part : parts)
-        if (part.centre) found.push_back(&part);
+    // Of the parts found, those whose rings read at all: a box round a lead
+    // or a shadow is found too, but is no part a person would count.
+    std::vector<const PhotoReading*> found, ringed;
+    for (const PhotoReading& part : parts) {
+        if (!part.centre) continue;
+        found.push_back(&part);
+        if (part.read() || part.likeliest) ringed.push_back(&part);
+    }
+    if (!ringed.empty()) found = ringed;
     if (found.size() < 2) {
         PhotoReading only = found.empty() ? parts.front() : *found.front();
         only.partsSeen = static_cast<int>(found.size());

@@ -52,6 +52,7 @@ inline constexpr std::string_view clientCodes[] = {readerMissing, readerCrashed,
 PhotoReading parsePhotoReading(std::string_view line);
 
 // The reader's whole answer for one photo, a line a part: the reading of the
-// part nearest the photo's centre, with how many it found. Any line but a
-// well-formed record makes the answer garbled.
+// part nearest the photo's centre, with how many it found, counting only the
+// parts whose rings read at all where any did. Any line but a well-formed
+// record makes the answer garbled.
 PhotoReading centralReading(std::string_view output);

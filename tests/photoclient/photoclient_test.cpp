@@ -119,6 +119,11 @@ void PhotoClientTest::centralPartOfSeveral_data() {
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QString>("value");  // of the reading chosen; empty when garbled
     QTest::addColumn<int>("seen");
+    auto unread = [](int number, int x, int y) {
+        return QByteArray(R"({"input": "p.jpg", "part": )") + QByteArray::number(number) +
+               R"(, "error": "rings unclear", "code": "rings-unclear", "body": {"centre": [)" + QByteArray::number(x) +
+               ", " + QByteArray::number(y) + R"(], "length": 60, "width": 20, "angle": 0}, "image": [1000, 500]})" + "\n";
+    };
     auto part = [](int number, int x, int y, const char* value) {
         return QByteArray(R"({"input": "p.jpg", "part": )") + QByteArray::number(number) +
                R"(, "error": "rings unclear", "code": "rings-unclear", "body": {"centre": [)" + QByteArray::number(x) +
@@ -130,6 +135,8 @@ void PhotoClientTest::centralPartOfSeveral_data() {
     QTest::newRow("the second nearer the centre")
         << part(1, 100, 250, "47") + part(2, 520, 240, "68") + part(3, 900, 250, "82") << "68 ом" << 3;
     QTest::newRow("the first nearer the centre") << part(1, 480, 100, "47") + part(2, 990, 260, "68") << "47 ом" << 2;
+    QTest::newRow("the central part's rings not read") << part(1, 100, 250, "47") + unread(2, 500, 250) << "47 ом" << 1;
+    QTest::newRow("no part's rings read") << unread(1, 100, 250) + unread(2, 510, 250) << "" << 2;
     QTest::newRow("no part found")
         << QByteArray(R"({"input": "p.jpg", "error": "no resistor found", "code": "no-resistor"})" "\n") << "" << 0;
     QTest::newRow("a garbled line among parts") << part(1, 500, 250, "47") + "{\n" << "garbled" << 0;
