@@ -41,7 +41,7 @@ constexpr int leastRegionSide = 64;
 // A part whose box is shorter than this, in a photo first decoded smaller
 // than its own size, is read from the photo decoded again, finer: enlarging
 // it cannot bring back rings a few pixels wide. No finer than finestSide on
-// the longer side (12 megapixels of a 4:3 photo, 48 MiB), whatever it takes.
+// the longer side (12 megapixels of a 4:3 photo, 36 MiB), whatever it takes.
 constexpr double smallPart = 100;
 constexpr int finestSide = 4000;
 
@@ -132,8 +132,9 @@ Reading shifted(Reading reading, cv::Point by) {
 }
 
 // Whether two bodies are one part, read from two boxes round it: they
-// overlap by more than this share of the smaller (set on several/ photos,
-// where parts side by side on a tape never overlap so).
+// overlap by more than this share of the smaller. Parts side by side on a
+// tape or a breadboard do not overlap at all; a body found twice mostly
+// overlaps itself whole.
 constexpr double sameBodyShare = 0.3;
 
 bool partFound(const Reading& reading) { return reading.read() || reading.refusal != Refusal::noResistor; }
@@ -263,6 +264,12 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         boxes.push_back(part.box);
     }
     if (readings.empty()) return {read(bgr)};
+    // Where some part's rings read at all, a body with none seen on it is
+    // mostly a lead or a shadow the detector boxed: on one-part photos such
+    // bodies came to 0.2-0.6 a photo, each a "cannot tell" beside the part.
+    auto ringed = [](const Reading& r) { return r.read() || !r.unsure.rings.empty(); };
+    if (std::any_of(readings.begin(), readings.end(), ringed))
+        std::erase_if(readings, [&](const Reading& r) { return !ringed(r); });
     std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
         if (a.body.centre.x != b.body.centre.x) return a.body.centre.x < b.body.centre.x;
         return a.body.centre.y < b.body.centre.y;
