@@ -49,9 +49,9 @@ int startPhotoProgram(Context& c, const PhotoRequest& request) {
 
 void addPhoto(CLI::App& app, Context& c) {
     auto request = std::make_shared<PhotoRequest>();
-    CLI::App* command = app.add_subcommand("photo", "The rings, value and tolerance read from photos of resistors");
+    CLI::App* command = app.add_subcommand("photo", "The rings, value and tolerance of every resistor in photos");
     addFormat(command, c);
-    command->add_option("--annotate", request->annotate, "Also draw what was seen on each photo, as DIR/NAME.png")
+    command->add_option("--annotate", request->annotate, "Also draw every part found on each photo, as DIR/NAME.png")
         ->type_name("DIR");
     command
         ->add_option_function<std::string>(
