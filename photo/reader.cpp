@@ -245,6 +245,8 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         if (partFound(reading))
             seen.push_back({scaledBy(shifted(std::move(reading), region.tl()), 1 / k), detection.box});
     }
+    // No part in any box nor in the whole: the whole photo's answer says why.
+    if (seen.empty() && !partFound(whole)) return {whole};
     // Read whole, a body the detector put no box round is kept only when
     // sure: unsure, it is mostly background or a lead taken for a body.
     if (partFound(whole) && (seen.empty() || whole.read())) {
@@ -263,7 +265,7 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         readings.push_back(std::move(part.reading));
         boxes.push_back(part.box);
     }
-    if (readings.empty()) return {read(bgr)};
+    if (readings.empty()) return {refused(Refusal::noResistor, "no resistor found")};
     // Where some part's rings read at all, a body with none seen on it is
     // mostly a lead or a shadow the detector boxed: on one-part photos such
     // bodies came to 0.2-0.6 a photo, each a "cannot tell" beside the part.
