@@ -229,24 +229,10 @@ std::string caption(const Record& r) {
     return text;
 }
 
-// The reading in other pixels: the decoded image's to the photo's own, or
-// the photo's to a picture's.
-photo::Reading scaled(photo::Reading reading, double sx, double sy) {
-    auto move = [&](photo::Point& p) {
-        p.x *= sx;
-        p.y *= sy;
-    };
-    move(reading.body.centre);
-    reading.body.length *= (sx + sy) / 2;
-    reading.body.width *= (sx + sy) / 2;
-    for (photo::Point& p : reading.ringCentres) move(p);
-    return reading;
-}
-
 // A part's reading, in the photo's own pixels, as its record.
 Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, const cv::Mat& bgr) {
     Record r{.input = input, .looked = true, .photoSize = size};
-    r.reading = scaled(std::move(reading), static_cast<double>(size.width) / bgr.cols,
+    r.reading = photo::scaled(std::move(reading), static_cast<double>(size.width) / bgr.cols,
                        static_cast<double>(size.height) / bgr.rows);
     if (!r.reading.read()) {
         r.refused = r.reading.reason.empty() ? photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"}
@@ -388,7 +374,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     try {
         std::vector<photo::Marked> marked;
         for (const Record& record : records)
-            marked.push_back({scaled(record.reading, static_cast<double>(image.bgr.cols) / image.size.width,
+            marked.push_back({photo::scaled(record.reading, static_cast<double>(image.bgr.cols) / image.size.width,
                                      static_cast<double>(image.bgr.rows) / image.size.height),
                               caption(record)});
         const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, marked));

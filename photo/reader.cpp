@@ -107,19 +107,6 @@ cv::Rect regionAround(const cv::Rect2d& box, cv::Size image) {
     return wanted & cv::Rect(cv::Point(0, 0), image);
 }
 
-// A reading in pixels that many times larger.
-Reading scaledBy(Reading reading, double factor) {
-    reading.body.centre.x *= factor;
-    reading.body.centre.y *= factor;
-    reading.body.length *= factor;
-    reading.body.width *= factor;
-    for (Point& p : reading.ringCentres) {
-        p.x *= factor;
-        p.y *= factor;
-    }
-    return reading;
-}
-
 // A reading of a region, moved into the photo's pixels.
 Reading shifted(Reading reading, cv::Point by) {
     reading.body.centre.x += by.x;
@@ -148,23 +135,18 @@ bool better(const Reading& a, const Reading& b) {
 
 cv::Point2d centreOf(const Body& body) { return {body.centre.x, body.centre.y}; }
 
-cv::Rect bodyBox(const Body& body) {
-    return cv::RotatedRect(cv::Point2f(static_cast<float>(body.centre.x), static_cast<float>(body.centre.y)),
-                           cv::Size2f(static_cast<float>(body.length), static_cast<float>(body.width)),
-                           static_cast<float>(body.angle))
-        .boundingRect();
+cv::RotatedRect rotatedBox(const Body& body) {
+    return {cv::Point2f(static_cast<float>(body.centre.x), static_cast<float>(body.centre.y)),
+            cv::Size2f(static_cast<float>(body.length), static_cast<float>(body.width)), static_cast<float>(body.angle)};
 }
 
+cv::Rect bodyBox(const Body& body) { return rotatedBox(body).boundingRect(); }
+
 bool samePart(const Body& a, const Body& b) {
-    auto box = [](const Body& body) {
-        return cv::RotatedRect(cv::Point2f(static_cast<float>(body.centre.x), static_cast<float>(body.centre.y)),
-                               cv::Size2f(static_cast<float>(body.length), static_cast<float>(body.width)),
-                               static_cast<float>(body.angle));
-    };
     const double smaller = std::min(a.length * a.width, b.length * b.width);
     if (!(smaller > 0)) return false;
     std::vector<cv::Point2f> corners;
-    if (cv::rotatedRectangleIntersection(box(a), box(b), corners) == cv::INTERSECT_NONE || corners.size() < 3) return false;
+    if (cv::rotatedRectangleIntersection(rotatedBox(a), rotatedBox(b), corners) == cv::INTERSECT_NONE || corners.size() < 3) return false;
     std::vector<cv::Point2f> hull;
     cv::convexHull(corners, hull);
     return cv::contourArea(hull) > sameBodyShare * smaller;
@@ -184,6 +166,18 @@ Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std:
     tables_->segmenter = options_.segmenter.empty() ? Segmenter::builtin() : Segmenter::fromFile(options_.segmenter);
     tables_->bodyMap = options_.finder.empty() ? BodyMap::builtin() : BodyMap::fromFile(options_.finder);
     tables_->detector = options_.detector.empty() ? Detector::builtin() : Detector::fromFile(options_.detector);
+}
+
+Reading scaled(Reading reading, double sx, double sy) {
+    auto move = [&](Point& p) {
+        p.x *= sx;
+        p.y *= sy;
+    };
+    move(reading.body.centre);
+    reading.body.length *= (sx + sy) / 2;
+    reading.body.width *= (sx + sy) / 2;
+    for (Point& p : reading.ringCentres) move(p);
+    return reading;
 }
 
 Reader::~Reader() = default;
@@ -243,7 +237,7 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         Reading reading = read(source(region).clone());
         // A box the finder sees no body in was no part.
         if (partFound(reading))
-            seen.push_back({scaledBy(shifted(std::move(reading), region.tl()), 1 / k), detection.box});
+            seen.push_back({scaled(shifted(std::move(reading), region.tl()), 1 / k, 1 / k), detection.box});
     }
     // No part in any box nor in the whole: the whole photo's answer says why.
     if (seen.empty() && !partFound(whole)) return {whole};
@@ -265,7 +259,6 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         readings.push_back(std::move(part.reading));
         boxes.push_back(part.box);
     }
-    if (readings.empty()) return {refused(Refusal::noResistor, "no resistor found")};
     // Where some part's rings read at all, a body with none seen on it is
     // mostly a lead or a shadow the detector boxed: on one-part photos such
     // bodies came to 0.2-0.6 a photo, each a "cannot tell" beside the part.

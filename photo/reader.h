@@ -50,6 +50,10 @@ struct Reading {
     bool read() const { return !best.rings.empty(); }
 };
 
+// The reading in other pixels, sx and sy times the size across and down:
+// a region's in the photo's, the decoded image's in the photo's own.
+Reading scaled(Reading reading, double sx, double sy);
+
 struct ReadOptions {
     int rings = 0;  // 0: decide; 4 or 5: the part has this many
     std::string model;      // a colour table file to use instead of the built-in one

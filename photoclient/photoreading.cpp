@@ -138,12 +138,6 @@ PhotoReading parseRecord(std::string_view line) {
 
 }  // namespace
 
-PhotoReading parsePhotoReading(std::string_view line) {
-    PhotoReading reading = parseRecord(line);
-    if (reading.part > 0) reading.partsSeen = 1;
-    return reading;
-}
-
 PhotoReading centralReading(std::string_view output) {
     std::vector<PhotoReading> parts;
     while (!output.empty()) {

@@ -47,12 +47,8 @@ inline constexpr std::string_view photoNotWritten = "photo-not-written";
 inline constexpr std::string_view clientCodes[] = {readerMissing, readerCrashed, readerGarbled, readerTooSlow,
                                                    photoNotWritten};
 
-// One line of the reader's JSON output. Anything but a well-formed record is
-// no reading, with readerGarbled as its code.
-PhotoReading parsePhotoReading(std::string_view line);
-
 // The reader's whole answer for one photo, a line a part: the reading of the
 // part nearest the photo's centre, with how many it found, counting only the
-// parts whose rings read at all where any did. Any line but a well-formed
-// record makes the answer garbled.
+// parts whose rings read at all where any did. Anything but well-formed
+// records is no reading, with readerGarbled as its code.
 PhotoReading centralReading(std::string_view output);

@@ -65,7 +65,8 @@ void PhotoClientTest::answerRead() {
     QFETCH(QString, code);
     QFETCH(bool, rings);
     QFETCH(bool, likeliest);
-    const PhotoReading reading = parsePhotoReading(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    const QByteArray output = line + '\n';
+    const PhotoReading reading = centralReading(std::string_view(output.constData(), static_cast<std::size_t>(output.size())));
     QCOMPARE(QString::fromStdString(reading.code), code);
     QCOMPARE(reading.read(), code.isEmpty());
     QCOMPARE(!reading.best.rings.empty(), rings);
