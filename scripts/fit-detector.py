@@ -288,7 +288,10 @@ def targets(mine, others, size):
         g = np.exp(-((xs - col) ** 2 / (2 * sx * sx) + (ys - row) ** 2 / (2 * sy * sy)))
         np.maximum(heat, g, out=heat)
         heat[row, col] = 1
-        reg.append((row * n + col, np.log(bw), np.log(bh), cx - col, cy - row))
+        # the size is taught on the cells beside the centre too: a peak one cell off still gives the box
+        for r in range(max(0, row - 1), min(n, row + 2)):
+            for q in range(max(0, col - 1), min(n, col + 2)):
+                reg.append((r * n + q, np.log(bw), np.log(bh), cx - col, cy - row, r == row and q == col))
     return heat, weight, reg
 
 
@@ -390,19 +393,22 @@ def loss_of(out, heat, weight, regs):
     lp = -F.logsigmoid(logit) * (1 - p) ** 2 * pos
     ln = -F.logsigmoid(-logit) * p ** 2 * (1 - heat) ** 4 * (1 - pos) * weight
     focal = (lp.sum() + ln.sum()) / npos
-    idx, size_t, off_t = [], [], []
+    idx, size_t, off_t, centre = [], [], [], []
     n = out.shape[2] * out.shape[3]
     for i, reg in enumerate(regs):
-        for cell, lw, lh, ox, oy in reg:
+        for cell, lw, lh, ox, oy, at_centre in reg:
             idx.append(i * n + cell)
             size_t.append((lw, lh))
             off_t.append((ox, oy))
+            centre.append(at_centre)
     if not idx:
         return focal, torch.zeros(()), torch.zeros(())
     idx = torch.tensor(idx)
+    centre = torch.tensor(centre)
     flat = out[:, 1:].permute(0, 2, 3, 1).reshape(-1, 4)[idx]
     size_l = (flat[:, :2] - torch.tensor(size_t, dtype=torch.float32)).abs().mean()
-    off_l = (torch.sigmoid(flat[:, 2:]) - torch.tensor(off_t, dtype=torch.float32)).abs().mean()
+    # the offset only means something at the centre's own cell
+    off_l = (torch.sigmoid(flat[centre, 2:]) - torch.tensor(off_t, dtype=torch.float32)[centre]).abs().mean()
     return focal, size_l, off_l
 
 
@@ -630,7 +636,7 @@ def main():
     ap.add_argument("--fit-folds", default="2,3,4")
     ap.add_argument("--out", default=os.path.join(ROOT, "photo", "model", "detector.inc"))
     ap.add_argument("--also", help="write the model here too (ONNX or .inc)")
-    ap.add_argument("--snapshots", help="write the model every 5 epochs into this folder")
+    ap.add_argument("--snapshots", help="write the model (ONNX and torch's weights) every 5 epochs into this folder")
     ap.add_argument("--measure", action="store_true", help="only measure --out on fold 0")
     ap.add_argument("--tune", action="store_true", help="only count --out's finds on fold 1 at several thresholds")
     args = ap.parse_args()
@@ -679,6 +685,7 @@ def main():
                 onnx_file.write(Exported(net).eval(), torch.zeros(1, 3, SIDE, SIDE), "photo", "parts",
                                 os.path.join(args.snapshots, f"epoch{(step + 1) // args.steps_per_epoch}.onnx"),
                                 "fit-detector.py", "part detector")
+                torch.save(net.state_dict(), os.path.join(args.snapshots, f"epoch{(step + 1) // args.steps_per_epoch}.pt"))
                 net.train()
     net.eval()
     size = 0

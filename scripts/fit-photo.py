@@ -18,6 +18,11 @@ folder above the project); they are read, never copied. Ring colours come from:
     from the end away from the tolerance ring where four or five are found
     (no best fit of colours chooses them: the table cannot be trusted under
     that light);
+  - with --also valued: valued/, photos from a distance labelled with their
+    value and each part's box; each part is cut as the reader cuts a part it
+    detects, and the rings that carry the value (on a 4-ring or a 5-ring part:
+    the label says neither, nor the tolerance) are matched to a run of
+    adjacent rings found, either way round;
   - textbook paints on the usual bodies (no photo), so that clean saturated
     rings are not extrapolated;
 and every measured ring again as seen under a cold and a warm lamp.
@@ -47,7 +52,7 @@ try:
 except ImportError as e:  # Debian: python3-opencv python3-sklearn
     sys.exit(f"fit-photo: {e}; install python3-opencv and python3-sklearn")
 
-from photofit import probe, tsv  # noqa: E402 (beside this script)
+from photofit import probe, tsv, valued  # noqa: E402 (beside this script)
 from photofit.margins import set_on_margins  # noqa: E402
 from photofit.paints import BODIES, LIGHTS, PAINTS  # noqa: E402
 from photofit.probe import Patch  # noqa: E402
@@ -254,12 +259,13 @@ def main():
     ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
     ap.add_argument("--probe", default=os.path.join(ROOT, "build", "photo-bench", "probe", "probe"))
     ap.add_argument("--exclude", default="", help="values in ohms to leave out, comma-separated")
-    ap.add_argument("--also", default="", help="more sets to fit on: bodies, dome (comma-separated)")
+    ap.add_argument("--also", default="", help="more sets to fit on: bodies, dome, valued (comma-separated)")
     ap.add_argument("--out", default=os.path.join(ROOT, "photo", "model", "colours.inc"))
     args = ap.parse_args()
     also = {v for v in args.also.split(",") if v}
-    if also - {"bodies", "dome"}:
-        sys.exit(f"fit-photo: --also takes bodies and dome, not {', '.join(sorted(also - {'bodies', 'dome'}))}")
+    if also - {"bodies", "dome", "valued"}:
+        sys.exit(f"fit-photo: --also takes bodies, dome and valued, not "
+                 f"{', '.join(sorted(also - {'bodies', 'dome', 'valued'}))}")
     photos = os.path.normpath(args.photos)
     if not os.path.isdir(photos):
         sys.exit(f"fit-photo: the photos are not there ({photos}); nothing fitted")
@@ -341,6 +347,11 @@ def main():
             continue  # no end is plainly the tolerance ring: which is first is unknown
         order = (n - 1, n - 2, n - 3) if tolerance[0] > tolerance[-1] else (0, 1, 2)
         take("dome", x.seen, order, x.labels, x.value, 2.0)
+
+    if "valued" in also:
+        for seen, value, _ in valued.seen(lambda paths: probe.see(args.probe, paths), photos, exclude):
+            if seen.rings and (found := valued.match(chances(seen), value)) is not None:
+                take("valued", seen, *found, value, 2.0)
 
     samples += [under_cast(m, cast) for m in measured for cast in CASTS]
     X, y, w = arrays(samples)

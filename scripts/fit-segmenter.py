@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Trains the photo reader's ring segmenter from the labelled crops.
 
-    scripts/fit-segmenter.py [--photos DIR] [--probe PROBE] [--exclude OHMS,...]
+    scripts/fit-segmenter.py [--photos DIR] [--probe PROBE] [--exclude OHMS,...] [--also valued]
                              [--epochs N] [--out FILE.onnx | FILE.inc]
 
 The segmenter looks at the body upright, as the reader's own body finder cuts
@@ -11,6 +11,9 @@ colour: 13 classes, 0 the body, then the paints in the colour code's order.
 Columns are labelled from crops/ masks warped the same way. Each crop is seen
 again and again, its cut jittered (angle, ends, width) and its light changed
 (white balance, brightness, blur), either way round.
+
+With --also valued, valued/'s parts too: each cut as the reader cuts a part
+it detects, its columns labelled through its value (scripts/photofit/valued.py).
 
 Values in --exclude are left out (the benchmark's folds): by the value in a
 crop's name, and for crops without one by the value its rings read either way.
@@ -35,7 +38,7 @@ try:
 except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-segmenter: {e}; install python3-opencv and python3-torch")
 
-from photofit import onnx_file, probe, tsv  # noqa: E402 (beside this script)
+from photofit import onnx_file, probe, tsv, valued  # noqa: E402 (beside this script)
 from photofit.paints import BODIES, LIGHTS, PAINTS  # noqa: E402
 from photofit.rings import COLOURS, MASK, crop_value, rings_for, values_either_way  # noqa: E402
 
@@ -269,6 +272,7 @@ def main():
     ap.add_argument("--probe", default=os.path.join(ROOT, "build", "photo-bench", "probe", "probe"))
     ap.add_argument("--exclude", default="", help="values in ohms to leave out, comma-separated")
     ap.add_argument("--epochs", type=int, default=30)
+    ap.add_argument("--also", default="", help="more sets to fit on: valued")
     ap.add_argument("--colours", help="the colour table to match whole photos' rings with (default: the built-in one)")
     ap.add_argument("--out", default=os.path.join(ROOT, "photo", "model", "segmenter.inc"))
     args = ap.parse_args()
@@ -331,6 +335,23 @@ def main():
             samples += [Sample(image, strip.to_photo, strip.width, strip.height, columns=labels)] * 2
             matched += 1
     print(f"fit-segmenter: {matched} whole photos labelled through their values", file=sys.stderr)
+
+    if "valued" in args.also.split(","):
+        # a part's cut, labelled through its value where a run of its rings matches the value's colours
+        taken = 0
+        for strip, value, image in valued.seen(lambda paths: probe.strips(args.probe, paths, args.colours),
+                                               args.photos, exclude):
+            found = valued.match([r.chances for r in strip.rings], value) if strip.rings else None
+            if found is None:
+                continue
+            labels = np.zeros(strip.width, np.int64)
+            for ring in strip.rings:
+                labels[ring.begin:ring.end] = IGNORE
+            for i, c in zip(*found):
+                labels[strip.rings[i].begin:strip.rings[i].end] = 1 + c
+            samples.append(Sample(image, strip.to_photo, strip.width, strip.height, columns=labels))
+            taken += 1
+        print(f"fit-segmenter: {taken} valued/ parts labelled through their values", file=sys.stderr)
 
     def example(sample, plain=False):
         if sample is None:

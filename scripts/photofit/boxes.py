@@ -1,6 +1,7 @@
 """The photo sets' boxes. detect/'s labels: a line per part, `class cx cy w h` (YOLO), the box in
 fractions of the photo; class 0 is a resistor. valued/ and several/ give the boxes in labels.tsv,
 ';' between them. A few labels are polygons (`x y x y ...`): each is read as its upright box."""
+import math
 import os
 
 
@@ -59,3 +60,40 @@ def overlap(box, w, h, x0, y0, x1, y1):
                           (box[0] + box[2] / 2) * w, (box[1] + box[3] / 2) * h)
     inter = max(0, min(x1, bx1) - max(x0, bx0)) * max(0, min(y1, by1) - max(y0, by0))
     return inter / ((x1 - x0) * (y1 - y0) + (bx1 - bx0) * (by1 - by0) - inter)
+
+
+# As photo/reader.cpp cuts the region it reads for a detected part: the box widened by half its
+# longer side on every side, at least 64 px across, within the photo.
+REGION_MARGIN = 0.5
+LEAST_REGION_SIDE = 64
+
+
+def region_around(box, w, h):
+    """(x0, y0, x1, y1) in pixels of the region the reader reads for a part labelled box (cx, cy, bw, bh
+    in fractions of a w x h photo)."""
+    cx, cy, bw, bh = box[0] * w, box[1] * h, box[2] * w, box[3] * h
+    margin = REGION_MARGIN * max(bw, bh)
+    rw, rh = max(bw + 2 * margin, LEAST_REGION_SIDE), max(bh + 2 * margin, LEAST_REGION_SIDE)
+    x0, y0 = int(math.floor(cx - rw / 2)), int(math.floor(cy - rh / 2))
+    x1, y1 = x0 + int(math.ceil(rw)), y0 + int(math.ceil(rh))
+    return max(0, x0), max(0, y0), min(w, x1), min(h, y1)
+
+
+def cut_parts(photos, rows, folder):
+    """Each labelled part of valued/-style rows (file, boxes) cut to the region the reader reads for it,
+    written into folder: {written path: (row, part index)}."""
+    import cv2  # only here: the rest of this module needs the standard library only
+    out = {}
+    for row in rows:
+        image = cv2.imread(os.path.join(photos, row["file"]))
+        if image is None:
+            continue
+        h, w = image.shape[:2]
+        for i, box in enumerate(parse(row["boxes"])):
+            x0, y0, x1, y1 = region_around(box, w, h)
+            if x1 - x0 < 8 or y1 - y0 < 8:
+                continue
+            path = os.path.join(folder, f"{os.path.splitext(row['file'])[0]}.part{i}.png")
+            cv2.imwrite(path, image[y0:y1, x0:x1])
+            out[path] = (row, i)
+    return out
