@@ -3,10 +3,15 @@
 
     bench/photo/measure.py [--photos DIR] [--probe PROBE] [--folds 5] [--keep DIR]
                            [--diagram FILE.png] [--write-calibration FILE] [--consistency]
+                           [--read-valued] [--fit-valued]
 
 For rig/ and closeup/: the values are dealt into folds; for each fold the
 colour table and the ring segmenter are fitted again without that fold's
-values (in any set) and the fold's photos are read with them. The
+values (in any set) and the fold's photos are read with them. With
+--read-valued, valued/'s values join the folds and each of its parts is read
+too, cut as the reader cuts a part it detects (its labelled box widened);
+with --fit-valued the tables are fitted on valued/ as well (--also valued).
+The
 calibration (scripts/fit-calibration.py) and its threshold are measured
 nested: for each fold they are fitted and chosen on the other folds'
 readings only, and applied to this one; beside that, the same fitted on
@@ -60,6 +65,8 @@ def main():
     ap.add_argument("--consistency", action="store_true", help="also read the photos turned, lit and spoiled")
     ap.add_argument("--detect-held-out", help="measure the finder only on the detect/ photos named in this file")
     ap.add_argument("--readings", help="only the calibration, from readings saved before (--save)")
+    ap.add_argument("--read-valued", action="store_true", help="also read valued/'s parts, cut to their boxes")
+    ap.add_argument("--fit-valued", action="store_true", help="fit the tables on valued/ as well")
     args = ap.parse_args()
     photos = os.path.normpath(args.photos)
     if not os.path.isdir(photos):
@@ -79,13 +86,15 @@ def main():
         return 0
 
     kinds = {k: tsv.read(os.path.join(photos, k, "labels.tsv")) for k in ("rig", "closeup")}
-    values = sorted({Decimal(r["ohms"]).normalize() for rows in kinds.values() for r in rows})
+    valued_rows = tsv.read(os.path.join(photos, "valued", "labels.tsv")) if args.read_valued else []
+    values = sorted({Decimal(r["ohms"]).normalize() for rows in list(kinds.values()) + [valued_rows] for r in rows})
     random.Random(19).shuffle(values)
     fold_of = {v: i % args.folds for i, v in enumerate(values)}
 
     results = []  # a Reading of each photo
     with tempfile.TemporaryDirectory() as tmp:
         keep = args.keep or tmp
+        parts = boxes.cut_parts(os.path.join(photos, "valued"), valued_rows, tmp)
         os.makedirs(keep, exist_ok=True)
         def fit_all(script, suffix, extra):
             """Every fold's table from one fitting script, two at a time."""
@@ -107,8 +116,9 @@ def main():
                         sys.exit(f"fitting failed: {' '.join(job.args)}")
 
         # the segmenter matches whole photos' rings with the fold's colour table
-        fit_all("fit-photo.py", "tsv", lambda fold: [])
-        fit_all("fit-segmenter.py", "onnx", lambda fold: ["--colours", os.path.join(keep, f"fold{fold}.tsv")])
+        also = ["--also", "valued"] if args.fit_valued else []
+        fit_all("fit-photo.py", "tsv", lambda fold: also)
+        fit_all("fit-segmenter.py", "onnx", lambda fold: ["--colours", os.path.join(keep, f"fold{fold}.tsv")] + also)
         for fold in range(args.folds):
             env = dict(os.environ, RINGCODE_PHOTO_MODEL=os.path.join(keep, f"fold{fold}.tsv"),
                        RINGCODE_PHOTO_SEGMENTER=os.path.join(keep, f"fold{fold}.onnx"))
@@ -119,6 +129,12 @@ def main():
                 files = [os.path.join(photos, kind, r["file"]) for r in mine]
                 for r, read in zip(mine, probe.read(args.probe, files, env=env, one_core=True)):
                     results.append(Reading(kind, r, fold, read))
+            mine = [(path, row) for path, (row, _) in parts.items()
+                    if fold_of[Decimal(row["ohms"]).normalize()] == fold]
+            for (path, row), read in zip(mine, probe.read(args.probe, [p for p, _ in mine], env=env, one_core=True)):
+                results.append(Reading("valued", dict(row, file=os.path.basename(path)), fold, read))
+        if valued_rows:
+            kinds["valued"] = valued_rows
 
     if args.save:
         readings.save(args.save, results)
@@ -129,7 +145,7 @@ def main():
         right = sum(1 for x in res if x.read.sure and x.right)
         wrong = sum(1 for x in res if x.read.sure and not x.right)
         unsure = sum(1 for x in res if not x.read.sure)
-        print(f"{kind}: {n} photos, {args.folds} folds by value: right {right} ({100 * right / n:.1f} %), "
+        print(f"{kind}: {n} {'parts' if kind == 'valued' else 'photos'}, {args.folds} folds by value: right {right} ({100 * right / n:.1f} %), "
               f"confidently wrong {wrong} ({100 * wrong / n:.1f} %), cannot tell {unsure} ({100 * unsure / n:.1f} %)")
         guessed = [x for x in res if x.read.value]
         top = sum(1 for x in guessed if x.right)
@@ -215,7 +231,9 @@ def main():
 
 
 def labelled_rings(label):
-    """The colours a rig/ or closeup/ label calls for."""
+    """The colours a rig/ or closeup/ label calls for (valued/'s labels say no ring count)."""
+    if "rings" not in label:
+        return None
     return rings_for(label["ohms"], int(label["rings"]), label.get("tolerance_pct", "5"))
 
 
