@@ -1,18 +1,17 @@
 """valued/'s parts for fitting: photos from a distance, each labelled with its value and its parts'
 boxes, but not with the ring count or the tolerance. Each part is cut as the reader cuts a part it
 detects, and the rings that carry the value are matched to a run of adjacent rings found."""
+import math
 import os
 import tempfile
 from decimal import Decimal
-
-import numpy as np
 
 from . import boxes, tsv
 from .rings import COLOURS, rings_for
 
 # A match whose rings look less like the value's colours than this, on average, is no match (as the
 # whole photos' matches in fit-photo.py and fit-segmenter.py)
-LEAST_MATCH = np.log(0.02)
+LEAST_MATCH = math.log(0.02)
 # A small part's leads and shadow give rings of their own: a part is taken only where the rings found
 # are at most this many more than the value's
 MOST_EXTRA_RINGS = 2
@@ -59,7 +58,7 @@ def match(chances, ohms):
         for start in range(len(chances) - n + 1):
             run = list(range(start, start + n))
             for order in (run, run[::-1]):
-                score = sum(np.log(chances[i][c] + 1e-9) for i, c in zip(order, labels)) / n
+                score = sum(math.log(chances[i][c] + 1e-9) for i, c in zip(order, labels)) / n
                 if best is None or score > best[0]:
                     best = (score, order, labels)
     return None if best is None or best[0] < LEAST_MATCH else best[1:]
