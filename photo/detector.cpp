@@ -16,9 +16,11 @@ namespace {
 // (scripts/fit-detector.py).
 constexpr int inputSide = 512, cell = 4;
 
-// A cell is a part's centre from this chance up: tuned on a fold of the
-// series folds that the measured fold never entered (scripts/fit-detector.py).
-constexpr double leastChance = 0.35;
+// A cell is a part's centre from this chance up: the highest that finds 95 %
+// of the parts of a fold of the series folds that the measured fold never
+// entered (scripts/fit-detector.py --tune); the false parts it lets through
+// are mostly leads, which the reading drops.
+constexpr double leastChance = 0.25;
 
 // Two boxes that overlap by this much (intersection over union) are one part.
 constexpr double sameOverlap = 0.5;

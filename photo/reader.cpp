@@ -34,9 +34,10 @@ namespace {
 
 // The region read for a detected part: its box widened by this share of its
 // longer side on every side, so that a box cut short still holds the whole
-// body (the detector's boxes fall short by up to a half on drawn parts; a
-// quarter lost their end rings), and at least this many pixels across.
-constexpr double regionMargin = 0.5;
+// body, and at least this many pixels across. A half let in more of the
+// neighbours of parts in a row: a quarter found a few more parts on fold 1 of
+// the detector's series folds, and read two more rig/ photos.
+constexpr double regionMargin = 0.25;
 constexpr int leastRegionSide = 64;
 // A part whose box is shorter than this, in a photo first decoded smaller
 // than its own size, is read from the photo decoded again, finer: enlarging
@@ -44,6 +45,12 @@ constexpr int leastRegionSide = 64;
 // the longer side (12 megapixels of a 4:3 photo, 36 MiB), whatever it takes.
 constexpr double smallPart = 100;
 constexpr int finestSide = 4000;
+
+// A part the detector gives this chance or more is a part though the finder
+// sees no body or no ring on it; below, such a box is dropped as the lead or
+// shadow it mostly is (measured on fold 1 of the detector's series folds: it
+// found a tenth more parts there and none more on one-part photos).
+constexpr double plainPart = 0.5;
 
 // What a reading offers besides its best: at most this many other values, each
 // at least this likely (as reader.h promises; since the first reader, cf73fc7).
@@ -208,6 +215,7 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
     struct Looked {
         Reading reading;
         cv::Rect2d box;  // where it was looked for
+        double detected = 0;  // the detector's chance of a part there; 0 read whole
     };
     std::vector<Looked> seen;
     // Decoded again once, as fine as the smallest part needs.
@@ -235,9 +243,20 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         const cv::Rect region = regionAround(box, source.size());
         if (region.width < smallestSide || region.height < smallestSide) continue;
         Reading reading = read(source(region).clone());
-        // A box the finder sees no body in was no part.
-        if (partFound(reading))
-            seen.push_back({scaled(shifted(std::move(reading), region.tl()), 1 / k, 1 / k), detection.box});
+        if (partFound(reading)) reading = scaled(shifted(std::move(reading), region.tl()), 1 / k, 1 / k);
+        const bool inBox = partFound(reading) && detection.box.contains(centreOf(reading.body));
+        if (partFound(reading) && (inBox || detection.chance < plainPart)) {
+            seen.push_back({std::move(reading), detection.box, detection.chance});
+        } else if (detection.chance >= plainPart) {
+            // The finder sees no body in it, or one beside it (a neighbour, a
+            // lead), but the detector was plainly sure: a part too small or too
+            // plain for the finder, where its box says.
+            Reading part = refused(Refusal::ringsUnclear, "rings unclear");
+            const cv::Rect2d& d = detection.box;
+            part.body = {{d.x + d.width / 2, d.y + d.height / 2}, std::max(d.width, d.height), std::min(d.width, d.height),
+                         d.width >= d.height ? 0.0 : 90.0};
+            seen.push_back({std::move(part), detection.box, detection.chance});
+        }
     }
     // No part in any box nor in the whole: the whole photo's answer says why.
     if (seen.empty() && !partFound(whole)) return {whole};
@@ -250,6 +269,7 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
     std::stable_sort(seen.begin(), seen.end(), [](const Looked& a, const Looked& b) { return better(a.reading, b.reading); });
     std::vector<Reading> readings;
     std::vector<cv::Rect2d> boxes;
+    std::vector<double> detected;
     for (Looked& part : seen) {
         bool again = false;
         for (std::size_t i = 0; i < readings.size() && !again; ++i)
@@ -258,13 +278,18 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         if (again) continue;
         readings.push_back(std::move(part.reading));
         boxes.push_back(part.box);
+        detected.push_back(part.detected);
     }
     // Where some part's rings read at all, a body with none seen on it is
-    // mostly a lead or a shadow the detector boxed: on one-part photos such
-    // bodies came to 0.2-0.6 a photo, each a "cannot tell" beside the part.
+    // mostly a lead or a shadow the detector boxed, unless the detector was
+    // plainly sure of it: small parts in a row show no rings, yet are parts.
     auto ringed = [](const Reading& r) { return r.read() || !r.unsure.rings.empty(); };
-    if (std::any_of(readings.begin(), readings.end(), ringed))
-        std::erase_if(readings, [&](const Reading& r) { return !ringed(r); });
+    if (std::any_of(readings.begin(), readings.end(), ringed)) {
+        std::vector<Reading> kept;
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            if (ringed(readings[i]) || detected[i] >= plainPart) kept.push_back(std::move(readings[i]));
+        readings = std::move(kept);
+    }
     std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
         if (a.body.centre.x != b.body.centre.x) return a.body.centre.x < b.body.centre.x;
         return a.body.centre.y < b.body.centre.y;

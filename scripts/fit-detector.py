@@ -24,7 +24,7 @@ brighter and dimmer, cast warm or cold, blurred and JPEG-spoiled.
 0's (and rig/, closeup/, mosaics and backgrounds without a part), run in
 OpenCV's dnn as the reader runs it. Written as ONNX, or for a name ending .inc
 as the C++ text the reader builds in (photo/model/detector.inc); --also
-writes a second copy. About 36 minutes on one core. Needs python3-torch (CPU)
+writes a second copy. About 105 minutes on one core. Needs python3-torch (CPU)
 and python3-opencv; seeds are fixed and it runs on one thread, so a rerun
 should give the same model (not yet checked by a second run).
 """
@@ -53,7 +53,7 @@ SIDE = 512        # the reader scales every photo to this on its long side
 STRIDE = 4        # the output's cell, in input pixels
 MAX_PARTS = 32
 NMS_IOU = 0.5
-THRESHOLD = 0.35  # tuned on fold 1 of the series folds (--tune): the best F1 there
+THRESHOLD = 0.25  # chosen on fold 1 of the series folds (--tune): the highest that finds 95 % of its parts
 KEEP = 768        # photos are held in memory at most this long side
 CROPS = (256, 288, 320)
 SEED = 29
@@ -630,7 +630,7 @@ def measure(args):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
-    ap.add_argument("--epochs", type=int, default=55)
+    ap.add_argument("--epochs", type=int, default=160)
     ap.add_argument("--steps-per-epoch", type=int, default=60)
     ap.add_argument("--batch", type=int, default=16)
     ap.add_argument("--fit-folds", default="2,3,4")

@@ -62,9 +62,9 @@ def overlap(box, w, h, x0, y0, x1, y1):
     return inter / ((x1 - x0) * (y1 - y0) + (bx1 - bx0) * (by1 - by0) - inter)
 
 
-# As photo/reader.cpp cuts the region it reads for a detected part: the box widened by half its
-# longer side on every side, at least 64 px across, within the photo.
-REGION_MARGIN = 0.5
+# As photo/reader.cpp cuts the region it reads for a detected part: the box widened by a quarter of
+# its longer side on every side, at least 64 px across, within the photo.
+REGION_MARGIN = 0.25
 LEAST_REGION_SIDE = 64
 
 
