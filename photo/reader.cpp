@@ -247,7 +247,15 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         const bool inBox = partFound(reading) && detection.box.contains(centreOf(reading.body));
         if (partFound(reading) && (inBox || detection.chance < plainPart)) {
             seen.push_back({std::move(reading), detection.box, detection.chance});
-        } else if (detection.chance >= plainPart) {
+            continue;
+        }
+        // A sure reading of a body beside the box is that body's own, whatever
+        // part the box was round.
+        if (partFound(reading) && reading.read()) {
+            const cv::Rect2d own(bodyBox(reading.body));
+            seen.push_back({std::move(reading), own});
+        }
+        if (detection.chance >= plainPart) {
             // The finder sees no body in it, or one beside it (a neighbour, a
             // lead), but the detector was plainly sure: a part too small or too
             // plain for the finder, where its box says.
