@@ -243,19 +243,20 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         const cv::Rect region = regionAround(box, source.size());
         if (region.width < smallestSide || region.height < smallestSide) continue;
         Reading reading = read(source(region).clone());
-        if (partFound(reading)) reading = scaled(shifted(std::move(reading), region.tl()), 1 / k, 1 / k);
-        const bool inBox = partFound(reading) && detection.box.contains(centreOf(reading.body));
-        if (partFound(reading) && (inBox || detection.chance < plainPart)) {
+        const bool body = partFound(reading);
+        const bool plain = detection.chance >= plainPart;
+        if (body) reading = scaled(shifted(std::move(reading), region.tl()), 1 / k, 1 / k);
+        if (body && (!plain || detection.box.contains(centreOf(reading.body)))) {
             seen.push_back({std::move(reading), detection.box, detection.chance});
             continue;
         }
         // A sure reading of a body beside the box is that body's own, whatever
         // part the box was round.
-        if (partFound(reading) && reading.read()) {
+        if (body && reading.read()) {
             const cv::Rect2d own(bodyBox(reading.body));
             seen.push_back({std::move(reading), own});
         }
-        if (detection.chance >= plainPart) {
+        if (plain) {
             // The finder sees no body in it, or one beside it (a neighbour, a
             // lead), but the detector was plainly sure: a part too small or too
             // plain for the finder, where its box says.
@@ -275,29 +276,22 @@ std::vector<Reading> Reader::readParts(const cv::Mat& bgr, const Finer& finer) {
         seen.push_back({std::move(whole), box});
     }
     std::stable_sort(seen.begin(), seen.end(), [](const Looked& a, const Looked& b) { return better(a.reading, b.reading); });
-    std::vector<Reading> readings;
-    std::vector<cv::Rect2d> boxes;
-    std::vector<double> detected;
+    std::vector<Looked> parts;
     for (Looked& part : seen) {
-        bool again = false;
-        for (std::size_t i = 0; i < readings.size() && !again; ++i)
-            again = samePart(part.reading.body, readings[i].body) || boxes[i].contains(centreOf(part.reading.body)) ||
-                    part.box.contains(centreOf(readings[i].body));
-        if (again) continue;
-        readings.push_back(std::move(part.reading));
-        boxes.push_back(part.box);
-        detected.push_back(part.detected);
+        const bool again = std::any_of(parts.begin(), parts.end(), [&](const Looked& kept) {
+            return samePart(part.reading.body, kept.reading.body) || kept.box.contains(centreOf(part.reading.body)) ||
+                   part.box.contains(centreOf(kept.reading.body));
+        });
+        if (!again) parts.push_back(std::move(part));
     }
     // Where some part's rings read at all, a body with none seen on it is
     // mostly a lead or a shadow the detector boxed, unless the detector was
     // plainly sure of it: small parts in a row show no rings, yet are parts.
-    auto ringed = [](const Reading& r) { return r.read() || !r.unsure.rings.empty(); };
-    if (std::any_of(readings.begin(), readings.end(), ringed)) {
-        std::vector<Reading> kept;
-        for (std::size_t i = 0; i < readings.size(); ++i)
-            if (ringed(readings[i]) || detected[i] >= plainPart) kept.push_back(std::move(readings[i]));
-        readings = std::move(kept);
-    }
+    auto ringed = [](const Looked& p) { return p.reading.read() || !p.reading.unsure.rings.empty(); };
+    if (std::any_of(parts.begin(), parts.end(), ringed))
+        std::erase_if(parts, [&](const Looked& p) { return !ringed(p) && p.detected < plainPart; });
+    std::vector<Reading> readings;
+    for (Looked& part : parts) readings.push_back(std::move(part.reading));
     std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
         if (a.body.centre.x != b.body.centre.x) return a.body.centre.x < b.body.centre.x;
         return a.body.centre.y < b.body.centre.y;

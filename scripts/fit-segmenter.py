@@ -105,10 +105,16 @@ def photo_labels(rings, want, width):
                 best = (score, order)
     if best[0] / count < np.log(0.02):
         return None  # the rings found do not look like these colours at all
+    return matched_columns(rings, best[1], want, width)
+
+
+def matched_columns(rings, order, colours, width):
+    """Column labels: the rings found at order are these colours, the other rings are not labelled
+    (ignored), since the match says nothing of them, and the rest is body."""
     labels = np.zeros(width, np.int64)
     for ring in rings:
         labels[ring.begin:ring.end] = IGNORE
-    for i, c in zip(best[1], want):
+    for i, c in zip(order, colours):
         labels[rings[i].begin:rings[i].end] = 1 + c
     return labels
 
@@ -344,11 +350,7 @@ def main():
             found = valued.match([r.chances for r in strip.rings], value) if strip.rings else None
             if found is None:
                 continue
-            labels = np.zeros(strip.width, np.int64)
-            for ring in strip.rings:
-                labels[ring.begin:ring.end] = IGNORE
-            for i, c in zip(*found):
-                labels[strip.rings[i].begin:strip.rings[i].end] = 1 + c
+            labels = matched_columns(strip.rings, *found, strip.width)
             samples.append(Sample(image, strip.to_photo, strip.width, strip.height, columns=labels))
             taken += 1
         print(f"fit-segmenter: {taken} valued/ parts labelled through their values", file=sys.stderr)
