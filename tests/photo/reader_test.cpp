@@ -94,6 +94,28 @@ TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
     }
 }
 
+// A square photo turned into the reader's frame must be copied: turned in
+// place, the caller's photo would change under it.
+TEST(PhotoReader, SquarePhotoLeftAsGivenAndReadAsWithARowMore) {
+    Scene scene{{B::green, B::blue, B::orange, B::gold}, 70};
+    scene.size = {600, 600};
+    const Drawn drawn = draw(scene);
+    const cv::Mat before = drawn.bgr.clone();
+    Reader reader;
+    const Reading square = reader.read(drawn.bgr);
+    EXPECT_EQ(cv::norm(drawn.bgr, before, cv::NORM_INF), 0) << "the photo read was changed";
+    ASSERT_TRUE(square.read()) << square.reason;
+    EXPECT_EQ(square.best.rings, scene.rings);
+
+    cv::Mat taller;
+    cv::copyMakeBorder(drawn.bgr, taller, 0, 1, 0, 0, cv::BORDER_REPLICATE);
+    const Reading oneRowMore = reader.read(taller);
+    ASSERT_TRUE(oneRowMore.read()) << oneRowMore.reason;
+    EXPECT_EQ(oneRowMore.best.rings, square.best.rings);
+    EXPECT_NEAR(oneRowMore.body.centre.x, square.body.centre.x, 2.0);
+    EXPECT_NEAR(oneRowMore.body.centre.y, square.body.centre.y, 2.0);
+}
+
 using ringcode::photo::Calibration;
 
 // Where the built-in calibration reaches `confidence`, by halving: the weights
