@@ -12,6 +12,14 @@ namespace ringcode::photo {
 // error and for what is not charged (starting, writing the answer).
 inline constexpr std::int64_t imageBudgetMicros = 1'500'000;
 
+// The least a photo's reading costs however small it is: the detector's
+// pass and the photo read whole, which the decoding must leave room for.
+inline constexpr std::int64_t wholeReadingMicros = 100'000;
+// A part read in its region: this much at least, and this much a pixel of
+// the region as the finder looks at it.
+inline constexpr std::int64_t leastReadingMicros = 5'000;
+inline constexpr double readingMicrosPerPixel = 0.1;
+
 class Budget {
 public:
     explicit Budget(std::int64_t micros = imageBudgetMicros) : left_(micros) {}
