@@ -24,6 +24,8 @@ using namespace ringcode::photo;
 using namespace ringcode::photo::testing;
 using B = Band;
 
+std::string why(const Reading& reading) { return reading.refused ? reading.refused->message : std::string(); }
+
 // A turn or mirror of the pixels, and where it takes a point of a photo of
 // the given size (pixel centres at whole numbers).
 struct Turn {
@@ -74,12 +76,12 @@ TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
     for (const auto& [sceneName, scene] : scenes) {
         const Drawn drawn = draw(scene);
         const Reading first = reader.read(drawn.bgr);
-        ASSERT_TRUE(first.read()) << sceneName << ": " << first.reason;
+        ASSERT_TRUE(first.read()) << sceneName << ": " << why(first);
         ASSERT_EQ(first.best.rings, scene.rings) << sceneName;
         for (const Turn& turn : turns) {
             SCOPED_TRACE(std::string(sceneName) + ", " + turn.name);
             const Reading again = reader.read(turn.apply(drawn.bgr));
-            ASSERT_TRUE(again.read()) << again.reason;
+            ASSERT_TRUE(again.read()) << why(again);
             EXPECT_EQ(again.best.rings, first.best.rings);
             EXPECT_NEAR(again.best.confidence, first.best.confidence, 0.05);
             // and it says where the rings lie in the turned photo
@@ -106,13 +108,13 @@ TEST(PhotoReader, SquarePhotoLeftAsGivenAndReadAsWithARowMore) {
     Reader reader;
     const Reading square = reader.read(drawn.bgr);
     EXPECT_EQ(cv::norm(drawn.bgr, before, cv::NORM_INF), 0) << "the photo read was changed";
-    ASSERT_TRUE(square.read()) << square.reason;
+    ASSERT_TRUE(square.read()) << why(square);
     EXPECT_EQ(square.best.rings, scene.rings);
 
     cv::Mat taller;
     cv::copyMakeBorder(drawn.bgr, taller, 0, 1, 0, 0, cv::BORDER_REPLICATE);
     const Reading oneRowMore = reader.read(taller);
-    ASSERT_TRUE(oneRowMore.read()) << oneRowMore.reason;
+    ASSERT_TRUE(oneRowMore.read()) << why(oneRowMore);
     EXPECT_EQ(oneRowMore.best.rings, square.best.rings);
     EXPECT_NEAR(oneRowMore.body.centre.x, square.body.centre.x, 2.0);
     EXPECT_NEAR(oneRowMore.body.centre.y, square.body.centre.y, 2.0);
@@ -277,7 +279,7 @@ TEST(PhotoFinder, BodyFoundWhereDrawn) {
     Reader reader;
     for (const auto& row : rows) {
         const Reading reading = reader.read(row.bgr);
-        ASSERT_TRUE(reading.read() || !reading.unsure.rings.empty()) << row.name << ": " << reading.reason;
+        ASSERT_TRUE(reading.read() || !reading.unsure.rings.empty()) << row.name << ": " << why(reading);
         EXPECT_LT(std::hypot(reading.body.centre.x - row.drawn.centre.x, reading.body.centre.y - row.drawn.centre.y),
                   row.drawn.width / 2)
             << row.name;
