@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
                 const photo::Reading r = photo::scaled(read, sx, sy);
                 const photo::Candidate& shown = r.read() ? r.best : r.unsure;
                 std::string rings;
-                for (auto b : shown.rings) rings += (rings.empty() ? "" : " ") + std::string(bandName(b));
+                for (auto b : shown.rings) {
+                    if (!rings.empty()) rings += ' ';
+                    rings += bandName(b);
+                }
                 std::string value;
                 if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
                 std::printf("%s\t%d\t%d\t%s\t%s\t%.4f\t%s\t%.1f\t%.1f\t%.1f %.1f %.1f %.1f %.1f\n", name.c_str(), r.part,
