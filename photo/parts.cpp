@@ -139,10 +139,8 @@ Reading inPhoto(const Frame& frame, Reading reading) {
     return reading;
 }
 
-// What reading a region costs, in microseconds of one core: the finder
-// looks at it no larger than readerSide, the detector at a fixed size.
-// Measured with bench/photo/probe parts on rig/, closeup/ and valued/
-// (release, one core): see photo/budget.h for the whole image's.
+// What reading a region costs, in microseconds of one core, as budget.h
+// measured it: the finder looks at it no larger than readerSide.
 std::int64_t readingMicros(cv::Size region) {
     const double longer = std::max(region.width, region.height);
     const double shrink = longer > readerSide ? readerSide / longer : 1.0;
@@ -241,6 +239,22 @@ void dropLeads(std::vector<Looked>& parts) {
     std::erase_if(parts, [](const Looked& p) { return !ringed(p.reading) && p.detected < plainPart && !refusedAs(p.reading, Refusal::outOfTime); });
 }
 
+// A body with no ring read, under this share of the longest part's length
+// beside it, is a sliver of lead, shadow or edge. Chosen on several/ photos
+// 61-160: it dropped no part there, and took the one-part rig/ and closeup/
+// photos counted as several from 4 to 2 (several/ photos 1-60, measured
+// apart: counts equal to the labels from 41 to 45).
+constexpr double sliverShare = 0.3;
+
+void dropSlivers(std::vector<Looked>& parts) {
+    double longest = 0;
+    for (const Looked& p : parts) longest = std::max(longest, std::max(p.reading.body.length, p.reading.body.width));
+    std::erase_if(parts, [&](const Looked& p) {
+        return !ringed(p.reading) && !refusedAs(p.reading, Refusal::outOfTime) &&
+               std::max(p.reading.body.length, p.reading.body.width) < sliverShare * longest;
+    });
+}
+
 // Left to right, a column at a time: parts whose centres lie within the
 // upright box of the column's leftmost part are one above the other, read
 // top to bottom, however their centres shift by a pixel.
@@ -294,6 +308,7 @@ PhotoParts readParts(Reader& reader, const cv::Mat& bgr, Budget& budget, const F
     keepWhole(seen, std::move(whole));
     std::vector<Looked> parts = merged(std::move(seen));
     dropLeads(parts);
+    dropSlivers(parts);
     return numbered(frame, std::move(parts), detections.more);
 }
 

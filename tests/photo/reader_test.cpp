@@ -158,6 +158,44 @@ TEST(PhotoParts, TwoPartsTurnedOrMirroredReadTheSame) {
     }
 }
 
+// Parts one above the other are a column, numbered top to bottom, however
+// their centres lie by a pixel or two; columns left to right.
+TEST(PhotoParts, NumberedLeftToRightAColumnTopToBottom) {
+    Scene standing{{B::red, B::red, B::brown, B::gold}, 90};
+    standing.size = {300, 720};
+    standing.length = 260;
+    std::vector<cv::Mat> column;
+    // drawn a little left of the middle, then right, then left again
+    const std::vector<std::pair<std::vector<Band>, int>> lying = {
+        {{B::brown, B::black, B::red, B::gold}, 3}, {{B::yellow, B::violet, B::orange, B::gold}, -3},
+        {{B::orange, B::orange, B::brown, B::gold}, 2}};
+    for (const auto& [rings, shift] : lying) {
+        Scene scene{rings, 0};
+        scene.size = {500, 240};
+        scene.length = 240;
+        const cv::Mat drawn = draw(scene).bgr;
+        const cv::Mat moved = cv::Mat(2, 3, CV_64F, std::vector<double>{1, 0, double(shift), 0, 1, 0}.data()).clone();
+        cv::Mat shifted;
+        cv::warpAffine(drawn, shifted, moved, drawn.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        column.push_back(shifted);
+    }
+    cv::Mat right, photo;
+    cv::vconcat(column, right);
+    cv::hconcat(draw(standing).bgr, right, photo);
+    Reader reader;
+    Budget budget;
+    const PhotoParts parts = readParts(reader, photo, budget);
+    ASSERT_EQ(parts.count, 4);
+    ASSERT_EQ(parts.readings.size(), 4U);
+    EXPECT_LT(parts.readings[0].body.centre.x, 300);
+    for (int i = 1; i < 4; ++i) {
+        const Reading& r = parts.readings[static_cast<std::size_t>(i)];
+        EXPECT_EQ(r.part, i + 1);
+        EXPECT_GT(r.body.centre.x, 300);
+        EXPECT_NEAR(r.body.centre.y, 240 * (i - 1) + 120, 60) << "part " << r.part;
+    }
+}
+
 using ringcode::photo::Calibration;
 
 // Where the built-in calibration reaches `confidence`, by halving: the weights
