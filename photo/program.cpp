@@ -229,7 +229,10 @@ std::string caption(const Record& r) {
         }
         return text;
     }
-    std::string text = asciiPart(r.part) + ", confidence ";
+    // the rings too: where they lie close, the picture marks them unnamed
+    std::string text;
+    appendRings(text, r.reading.best.rings);
+    text += " = " + asciiPart(r.part) + ", confidence ";
     appendConfidence(text, r.reading.best.confidence);
     return text;
 }
