@@ -12,8 +12,8 @@ namespace ringcode::photo {
 // error and for what is not charged (starting, writing the answer).
 inline constexpr std::int64_t imageBudgetMicros = 1'500'000;
 
-// The photo is decoded a second time, finer, for its small parts, only when
-// that leaves at least this much for reading them: about eight parts' worth.
+// What decoding a photo must leave for reading its parts, the first time
+// and a second time, finer, for its small parts: about eight parts' worth.
 inline constexpr std::int64_t keptForReadingMicros = 400'000;
 
 class Budget {

@@ -74,14 +74,14 @@ struct Charge {
         const std::int64_t estimate = decodeCost(coding, side);
         if (budget->take(estimate)) return true;
         refusal = "decoding it would take about " + seconds(estimate) + " of CPU, more than the " + seconds(allowed) +
-                  " left of what reading an image may take";
+                  " it may take";
         return false;
     }
     // True, with the refusal, once the decoding has taken all it was allowed.
     bool overrun() {
         if (!budget || !refusal.empty()) return !refusal.empty();
         if (threadCpuMicros() - startedAt <= allowed) return false;
-        refusal = "decoding it took more than the " + seconds(allowed) + " of CPU left of what reading an image may take";
+        refusal = "decoding it took more than the " + seconds(allowed) + " of CPU it may take";
         return true;
     }
 };

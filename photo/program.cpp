@@ -341,6 +341,17 @@ private:
     std::map<fs::path, std::string> named_;
 };
 
+// The file decoded with this side, charged to the image's budget, leaving
+// the parts' readings their room: a decoding that would take the whole
+// budget leaves an image that cannot be read anyway.
+photo::Image decoded(const std::string& path, const photo::ImageLimits& limits, int side, photo::Budget& budget) {
+    const std::int64_t room = budget.left() - photo::keptForReadingMicros;
+    photo::Budget decoding(room);
+    photo::Image image = photo::readImageFile(path, limits, side, &decoding);
+    budget.take(room - decoding.left());
+    return image;
+}
+
 // One image read and answered, its record out before the next is started,
 // then its picture drawn; whatever fails (memory included) is that image's.
 int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& reader, const std::string& path) {
@@ -353,12 +364,12 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     photo::Image image;
     cv::Mat fine;  // the photo decoded again, finer, when it was
     try {
-        image = photo::readImageFile(path, limits, photo::readerSide, &budget);
+        image = decoded(path, limits, photo::readerSide, budget);
         // The same file again, for parts too small at the size first decoded,
         // when its estimate leaves room for reading them.
         auto finer = [&](int longer) {
             if (photo::decodeCost(image.coding, longer) > budget.left() - photo::keptForReadingMicros) return cv::Mat();
-            photo::Image again = photo::readImageFile(path, limits, longer, &budget);
+            photo::Image again = decoded(path, limits, longer, budget);
             if (again.size != image.size) return cv::Mat();
             fine = again.bgr;
             return fine;
