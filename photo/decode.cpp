@@ -58,22 +58,25 @@ std::int64_t threadCpuMicros() {
 }
 
 // A decoding's cost: its estimate taken from the image's budget before the
-// first pixel, and the CPU time it really takes held to all the budget had
-// left, so that an estimate that is wrong never lets it run on.
+// first pixel, and the CPU time it really takes held to a bound, so that an
+// estimate that is wrong never lets it run on.
 struct Charge {
     Budget* budget = nullptr;
     std::int64_t allowed = 0, startedAt = 0;
     std::string refusal;  // why it does not fit, or took too long
     int checks = 0;
 
-    // False, with the refusal, when the estimate does not fit.
+    // False, with the refusal, when the estimate does not fit. Allowed
+    // twice its estimate and a tenth of a second, so that no decoding stops
+    // but one whose estimate is wrong, yet never more than a whole image's
+    // budget.
     bool take(const Coding& coding, int side) {
         if (!budget) return true;
-        allowed = budget->left();
         startedAt = threadCpuMicros();
         const std::int64_t estimate = decodeCost(coding, side);
+        allowed = std::min(2 * estimate + 100'000, imageBudgetMicros);
         if (budget->take(estimate)) return true;
-        refusal = "decoding it would take about " + seconds(estimate) + " of CPU, more than the " + seconds(allowed) +
+        refusal = "decoding it would take about " + seconds(estimate) + " of CPU, more than the " + seconds(budget->left()) +
                   " it may take";
         return false;
     }
@@ -96,29 +99,29 @@ unsigned jpegReduction(std::uint64_t longer, int side) {
 }
 
 // ---- What decoding costs ---------------------------------------------------
-// Microseconds of one core, from bench/photo/decode_cost.cpp on a 3000×2000
-// image (release build, one core of a 2-core x86-64 machine, Debian's
-// libjpeg-turbo 2.1 and libpng 1.6), rounded up to the costliest content of
-// each coding: noise.
+// Microseconds of one core, from bench/photo/decode_cost.cpp (release build,
+// one core of a 2-core x86-64 machine, Debian's libjpeg-turbo 2.1 and libpng
+// 1.6): noise of 3000×2000 in each coding, and photo_drawing --worst's files,
+// the largest the limits admit; each rate rounded up to the costliest of them.
 //
-// JPEG: entropy decoding goes with the coded bytes, whatever size the
-// image is decoded at, and costs most per byte; measured per byte of noise
-// (inverse DCTs of such blocks included) 4.5 to 10 ns Huffman-coded, 16 to
-// 30 ns progressive, 110 to 113 ns arithmetic-coded, either way. A flat
-// image, all but no bytes, took 7.4 ms for 6 MP, 3.1 ms at half its side:
-// its blocks and output pixels. A progressive JPEG passes over its blocks
-// again at each scan.
-constexpr double jpegStart = 1000;
+// JPEG: entropy decoding goes with the coded bytes, whatever size the image
+// is decoded at, and costs most per byte: Huffman-coded 4.5 to 10 ns,
+// progressive 16 to 30 ns (besides a pass over the blocks at each scan:
+// 6400×6400 progressive noise, 33 MB, took 1.06 s at 1/8, 1.20 s at 1/2),
+// arithmetic-coded 110 to 113 ns. The blocks and the pixels out: a flat
+// 6-megapixel image took 7.4 ms whole; CMYK to BGR 12 ns a pixel, turning
+// upright 5 ns. Markers before the image data: 64 MB of empty ones, 180 ms.
+constexpr double jpegStart = 1000, jpegHeaderByte = 0.003;
 constexpr double jpegHuffmanByte = 0.010, jpegProgressiveByte = 0.030, jpegArithByte = 0.120;
-constexpr double jpegBlock = 0.020, jpegScanBlock = 0.002;
-constexpr double jpegPixel = 0.0015, jpegCmykPixel = 0.004;
-// PNG: every row is inflated and unfiltered whatever size it is decoded for;
-// 16-bit RGBA Paeth-filtered noise (48 MB unpacked) took 300 to 320 ms,
-// 8-bit RGB (18 MB) 125 to 138 ms, interlaced or not: 6.1 ns a byte unpacked
-// and 3.2 ns a pixel.
+constexpr double jpegBlock = 0.020, jpegScanBlock = 0.023;
+constexpr double jpegPixel = 0.003, jpegCmykPixel = 0.014, jpegTurnedPixel = 0.006;
+// PNG: every row is inflated and unfiltered whatever size it is decoded for:
+// 16-bit RGBA Paeth-filtered, 48 MB unpacked, took 210 ms of zeros and 310 ms
+// of noise; 320 MiB of zeros, 1.5 to 1.8 s, interlaced 1.1 to 1.2 s; many
+// parts on 16-bit RGBA, 4618×3464, 0.53 to 0.63 s.
 constexpr double pngStart = 1000;
-constexpr double pngDataByte = 0.007;
-constexpr double pngPixel = 0.004, pngInterlacedPixel = 0.008;
+constexpr double pngDataByte = 0.0045, pngCodedByte = 0.0025;
+constexpr double pngPixel = 0.0055, pngInterlacedPixel = 0.008;
 
 // ---- JPEG ----------------------------------------------------------------
 
@@ -242,6 +245,8 @@ struct JpegDecoding {
     cv::Size size;
     Coding coding;
     Charge charge;
+    // The file's bytes, when they may be let go once every scan is in.
+    std::vector<unsigned char>* owned = nullptr;
 
     JpegDecoding() = default;
     JpegDecoding(const JpegDecoding&) = delete;
@@ -265,7 +270,7 @@ void jpegProgress(j_common_ptr common) {
 // marker, so that any other marker found is one.
 void countScans(std::span<const unsigned char> data, Coding& coding) {
     coding.scans = 1;
-    coding.entropyBytes = data.size();
+    coding.codedBytes = data.size();
     const unsigned char* at = data.data();
     const unsigned char* const end = at + data.size();
     while (const void* found = std::memchr(at, 0xFF, static_cast<std::size_t>(end - at))) {
@@ -273,7 +278,7 @@ void countScans(std::span<const unsigned char> data, Coding& coding) {
         if (at == end) return;
         if (*at == 0xDA) ++coding.scans;
         if (*at == 0xD9) {
-            coding.entropyBytes = static_cast<std::uint64_t>(at - 1 - data.data());
+            coding.codedBytes = static_cast<std::uint64_t>(at - 1 - data.data());
             return;
         }
     }
@@ -320,14 +325,19 @@ bool decodeJpegInto(JpegDecoding& d, std::span<const unsigned char> bytes, const
     coding.arithmetic = d.info.arith_code != 0;
     coding.cmyk = cmyk;
     // The header read, libjpeg stands at the first scan's data.
-    const std::size_t dataAt = static_cast<std::size_t>(d.info.src->next_input_byte - bytes.data());
-    countScans(bytes.subspan(std::min(dataAt, bytes.size())), coding);
+    const std::size_t dataAt = std::min(static_cast<std::size_t>(d.info.src->next_input_byte - bytes.data()), bytes.size());
+    coding.headerBytes = dataAt;
+    coding.turned = d.orientation != 1;
+    countScans(bytes.subspan(dataAt), coding);
     if (!d.charge.take(coding, side)) return false;
 
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     d.info.scale_num = 1;
     d.info.scale_denom = jpegReduction(std::max(d.info.image_width, d.info.image_height), side);
     jpeg_start_decompress(&d.info);
+    // A JPEG of several scans is all in its coefficients by now: its bytes
+    // go before its pixels come.
+    if (d.owned && jpeg_input_complete(&d.info)) std::vector<unsigned char>().swap(*d.owned);
     d.pixels.create(static_cast<int>(d.info.output_height), static_cast<int>(d.info.output_width), CV_8UC3);
     if (cmyk) d.cmykRow.resize(std::size_t{d.info.output_width} * 4);
     const bool inverted = d.info.saw_Adobe_marker != 0;
@@ -341,9 +351,11 @@ bool decodeJpegInto(JpegDecoding& d, std::span<const unsigned char> bytes, const
     return true;
 }
 
-Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget) {
+Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget,
+                 std::vector<unsigned char>* owned) {
     JpegDecoding d;
     d.charge.budget = budget;
+    d.owned = owned;
     d.info.err = jpeg_std_error(&d.errors.manager);
     d.errors.manager.error_exit = jpegFailed;
     d.errors.manager.emit_message = jpegMessage;
@@ -408,6 +420,7 @@ struct PngDecoding {
     std::vector<std::uint32_t> sums;
     cv::Mat pixels;
     cv::Size size;
+    std::uint64_t codedBytes = 0;
     Coding coding;
     Charge charge;
 
@@ -466,13 +479,15 @@ void pngRead(png_structp png, png_bytep data, std::size_t length) {
 }
 
 // Every chunk's length against the bytes left, before libpng reads one: a
-// few bytes can claim a 2 GiB text chunk, which libpng would allocate.
-bool chunksFit(std::span<const unsigned char> bytes) {
+// few bytes can claim a 2 GiB text chunk, which libpng would allocate. The
+// image data's bytes counted on the way.
+bool chunksFit(std::span<const unsigned char> bytes, std::uint64_t& imageData) {
     std::size_t at = 8;
     while (bytes.size() - at >= 12) {
         const std::uint32_t length = bigEndian32(bytes.data() + at);
         if (length > bytes.size() - at - 12) return false;
         if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) imageData += length;
         at += 12 + std::size_t{length};
     }
     return true;  // ends without IEND: libpng says what is missing
@@ -506,8 +521,8 @@ bool decodePngInto(PngDecoding& d, const ImageLimits& limits, int side) {
     const int type = png_get_color_type(d.png, d.info);
     const int bits = png_get_bit_depth(d.png, d.info) * png_get_channels(d.png, d.info);
     const bool interlaced = png_get_interlace_type(d.png, d.info) != PNG_INTERLACE_NONE;
-    d.coding = {.kind = Coding::Kind::png, .width = width, .height = height, .dataBytes = dataBytes + height,
-                .interlaced = interlaced};
+    d.coding = {.kind = Coding::Kind::png, .width = width, .height = height, .codedBytes = d.codedBytes,
+                .dataBytes = dataBytes + height, .interlaced = interlaced};
     if (!d.charge.take(d.coding, side)) return false;
     png_set_expand(d.png);  // palettes, low depths and tRNS to 8-bit RGB(A) or gray
     if (png_get_bit_depth(d.png, d.info) == 16) png_set_scale_16(d.png);
@@ -600,8 +615,9 @@ Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits,
             if (!tooLarge.empty()) return refused(Refusal::imageTooLarge, tooLarge);
         }
     }
-    if (!chunksFit(bytes)) return refused(Refusal::truncated, "the PNG data is truncated (a chunk runs past the end of the file)");
     PngDecoding d;
+    if (!chunksFit(bytes, d.codedBytes))
+        return refused(Refusal::truncated, "the PNG data is truncated (a chunk runs past the end of the file)");
     d.bytes = bytes;
     d.charge.budget = budget;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);
@@ -686,30 +702,44 @@ bool encodable(const cv::Mat& image) {
 
 std::int64_t decodeCost(const Coding& coding, int side) {
     const double pixels = static_cast<double>(coding.width) * coding.height;
+    const double coded = static_cast<double>(coding.codedBytes);
     switch (coding.kind) {
     case Coding::Kind::none: return 0;
     case Coding::Kind::jpeg: {
         const double by = jpegReduction(std::max(coding.width, coding.height), side);
         const double perByte = coding.arithmetic ? jpegArithByte : coding.progressive ? jpegProgressiveByte : jpegHuffmanByte;
-        const double blocks = static_cast<double>(coding.blocks);
         const double passes = coding.progressive ? coding.scans : 0;
-        return static_cast<std::int64_t>(std::ceil(jpegStart + perByte * static_cast<double>(coding.entropyBytes) +
-                                                   (jpegBlock + jpegScanBlock * passes) * blocks +
-                                                   (coding.cmyk ? jpegCmykPixel : jpegPixel) * pixels / (by * by)));
+        const double perPixel = (coding.cmyk ? jpegCmykPixel : jpegPixel) + (coding.turned ? jpegTurnedPixel : 0);
+        return static_cast<std::int64_t>(std::ceil(jpegStart + jpegHeaderByte * static_cast<double>(coding.headerBytes) +
+                                                   perByte * coded +
+                                                   (jpegBlock + jpegScanBlock * passes) * static_cast<double>(coding.blocks) +
+                                                   perPixel * pixels / (by * by)));
     }
     case Coding::Kind::png:
         return static_cast<std::int64_t>(std::ceil(pngStart + pngDataByte * static_cast<double>(coding.dataBytes) +
+                                                   pngCodedByte * coded +
                                                    (coding.interlaced ? pngInterlacedPixel : pngPixel) * pixels));
     }
     return 0;
 }
 
-Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget) {
+namespace {
+
+// decodeImage, letting go of the bytes when they are owned and no longer needed.
+Image decodeBytes(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget,
+                  std::vector<unsigned char>* owned) {
     if (bytes.empty()) return refused(Refusal::emptyFile, "the file is empty");
     static constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJpeg(bytes, limits, side, budget);
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return decodeJpeg(bytes, limits, side, budget, owned);
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return decodePng(bytes, limits, side, budget);
     return refused(Refusal::notAnImage, "not a JPEG or PNG file");
+}
+
+}  // namespace
+
+Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget) {
+    return decodeBytes(bytes, limits, side, budget, nullptr);
 }
 
 FileBytes readFile(const std::string& path, const ImageLimits& limits) {
@@ -771,9 +801,9 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
 }
 
 Image readImageFile(const std::string& path, const ImageLimits& limits, int side, Budget* budget) {
-    const FileBytes file = readFile(path, limits);
+    FileBytes file = readFile(path, limits);
     if (!file.reason.empty()) return {cv::Mat(), file.reason, {}, file.refusal, {}};
-    return decodeImage(file.bytes, limits, side, budget);
+    return decodeBytes(file.bytes, limits, side, budget, &file.bytes);
 }
 
 std::vector<unsigned char> encodePng(const cv::Mat& image) {

@@ -38,12 +38,16 @@ struct Coding {
     enum class Kind : std::uint8_t { none, jpeg, png };
     Kind kind = Kind::none;
     std::uint32_t width = 0, height = 0;  // as stored, before any turn
-    // JPEG: the 8×8 blocks of every component, the scans, the entropy-coded
-    // bytes from the first scan's data to the image's end, and its colours.
+    // The image data as coded: a JPEG's entropy-coded bytes from the first
+    // scan's data to the image's end, a PNG's IDAT chunks.
+    std::uint64_t codedBytes = 0;
+    // JPEG: the bytes of markers before the first scan, the 8×8 blocks of
+    // every component, the scans, how it is coded and its colours, and
+    // whether it is turned upright.
+    std::uint64_t headerBytes = 0;
     std::uint64_t blocks = 0;
     int scans = 0;
-    std::uint64_t entropyBytes = 0;
-    bool progressive = false, arithmetic = false, cmyk = false;
+    bool progressive = false, arithmetic = false, cmyk = false, turned = false;
     // PNG: the bytes its rows unpack to, filter bytes included.
     std::uint64_t dataBytes = 0;
     bool interlaced = false;

@@ -1,6 +1,7 @@
 // What decoding costs, in CPU time of one thread, for the codings a file may
 // have: the figures the decoding estimates of photo/budget.h were fitted on.
 //     decode_cost [WIDTH HEIGHT]      (3000 2000 unless given)
+//     decode_cost --files FILE...     (files as they are)
 // Each line: the coding, the file's bytes, the side asked for (0: every
 // pixel), the pixels decoded and the estimate beside the CPU time measured
 // (the least of three runs). Noise, which compresses worst, is the costliest
@@ -52,7 +53,27 @@ void measure(const char* coding, const std::vector<unsigned char>& bytes, const 
 
 }  // namespace
 
+// Files as they are, decoded once at each side.
+int measureFiles(int count, char** paths) {
+    for (int i = 0; i < count; ++i) {
+        const FileBytes file = readFile(paths[i], ImageLimits{});
+        if (!file.reason.empty()) {
+            std::printf("%s: %s\n", paths[i], file.reason.c_str());
+            continue;
+        }
+        for (const int side : {800, 4000}) {
+            const double from = cpuMicros();
+            const Image image = decodeImage(file.bytes, {}, side);
+            std::printf("%-34s %9zu B  side %4d  %5dx%-5d  %8.0f us  estimate %8lld us  %s\n", paths[i], file.bytes.size(), side,
+                        image.bgr.cols, image.bgr.rows, cpuMicros() - from,
+                        static_cast<long long>(decodeCost(image.coding, side)), image.reason.c_str());
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--files") return measureFiles(argc - 2, argv + 2);
     const int width = argc == 3 ? std::atoi(argv[1]) : 3000, height = argc == 3 ? std::atoi(argv[2]) : 2000;
     const std::vector<int> sides = {0, 800, 1600, 4000};
     using testing::JpegCoding;

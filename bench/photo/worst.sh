@@ -48,6 +48,7 @@ measure() {  # label, then the command's arguments
 echo "file                               peak memory   CPU  answer"
 all="baseline.jpg progressive.jpg cmyk.jpg rotated.jpg png8.png png16.png interlaced.png bomb.png scans.jpg trailing.jpg
      app1.jpg arithmetic.jpg arithmetic-large.jpg arithmetic-progressive.jpg parts16.png parts-cmyk.jpg
+     parts-cmyk-light.jpg parts-cmyk-square.jpg
      grid40-4618.jpg grid40-4620.jpg grid50-4618.jpg grid50-4620.jpg"
 for file in ${FILES:-$all}; do
     size=$(stat -c %s "$work/$file")

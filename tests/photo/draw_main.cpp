@@ -186,13 +186,22 @@ bool worstOfParts(const std::string& dir, const std::string& photos) {
               write(dir + "/arithmetic-progressive.jpg", testing::jpegOf(noise(4618, 3464), densestProgressive));
     const std::vector<cv::Mat> tiles = partTiles(photos, 50, 420);
     const cv::Mat parts = grid(std::vector<cv::Mat>(tiles.begin(), tiles.begin() + 48), {4618, 3464}, 8, 6);
-    cv::Mat noisy(parts.size(), CV_16SC3);
-    cv::RNG(2).fill(noisy, cv::RNG::NORMAL, 0, 60);
-    cv::add(parts, noisy, noisy, cv::noArray(), CV_16SC3);
-    noisy.convertTo(noisy, CV_8UC3);
+    // Progressive CMYK without chroma subsampling keeps the most coefficients
+    // a pixel: with noise the most bytes, without the most pixels that fit
+    // in the budget, decoded twice.
+    const JpegCoding mostCoefficients{.progressive = true, .cmyk = true, .quality = 100, .fullChroma = true};
+    auto noisy = [&](const cv::Mat& image, double sigma) {
+        cv::Mat out(image.size(), CV_16SC3);
+        cv::RNG(2).fill(out, cv::RNG::NORMAL, 0, sigma);
+        cv::add(image, out, out, cv::noArray(), CV_16SC3);
+        out.convertTo(out, CV_8UC3);
+        return out;
+    };
     ok = ok && write(dir + "/parts16.png", testing::pngOfSamples(sixteenBitRgba(parts), PNG_FILTER_PAETH)) &&
-         write(dir + "/parts-cmyk.jpg",
-               testing::jpegOf(noisy, JpegCoding{.progressive = true, .cmyk = true, .quality = 100, .fullChroma = true}));
+         write(dir + "/parts-cmyk.jpg", testing::jpegOf(noisy(parts, 60), mostCoefficients)) &&
+         write(dir + "/parts-cmyk-light.jpg", testing::jpegOf(noisy(parts, 12), mostCoefficients)) &&
+         write(dir + "/parts-cmyk-square.jpg",
+               testing::jpegOf(grid(std::vector<cv::Mat>(tiles.begin(), tiles.begin() + 48), {4000, 4000}, 8, 6), mostCoefficients));
     const std::vector<cv::Mat> forty(tiles.begin(), tiles.begin() + 40);
     for (const int width : {4618, 4620})
         ok = ok && write(dir + "/grid40-" + std::to_string(width) + ".jpg", encodeJpeg(grid(forty, {width, 3464}, 8, 5), 90)) &&
