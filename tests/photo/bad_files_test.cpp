@@ -117,7 +117,7 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
         {"16-bit RGBA of 30000x3333 pixels, its data 762 MiB", save(dir, "wide.png", filteredRgbaPng(30000, 3333, 16, 4)),
          "unpacks to 762 MiB"},
         {"16-bit RGBA with the most data allowed, Paeth-filtered", save(dir, "paeth.png", filteredRgbaPng(30000, 1398, 16, 4)),
-         "no resistor"},
+         "decoding it would take about"},
         {"a photo followed by zeros past 64 MiB", withTrailingZeros(dir, good, off_t{65} << 20), "larger than 64 MiB"},
         {"an image 500 times as long as wide", save(dir, "thin.jpg", encodeJpeg(cv::Mat(40, 20000, CV_8UC3, cv::Scalar(90, 90, 90)))),
          "too narrow"},
