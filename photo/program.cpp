@@ -398,12 +398,13 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     try {
         // Drawn on the finest pixels at hand: the photo decoded again for its
         // small parts, or decoded again for the picture when what is left of
-        // the budget allows (the records are out: nothing they say depends
-        // on it), or else the reader's own.
+        // the budget allows, as for any decoding (the records are out:
+        // nothing they say depends on it), or else the reader's own.
         cv::Mat source = fine.empty() ? image.bgr : fine;
         const int wanted = std::min(photo::annotatedSide, std::max(image.size.width, image.size.height));
-        if (std::max(source.cols, source.rows) < wanted && photo::decodeCost(image.coding, wanted) <= budget.left()) {
-            photo::Image again = photo::readImageFile(path, limits, wanted, &budget);
+        if (std::max(source.cols, source.rows) < wanted &&
+            photo::decodeCost(image.coding, wanted) <= budget.left() - photo::keptForReadingMicros) {
+            photo::Image again = decoded(path, limits, wanted, budget);
             if (again.size == image.size) source = again.bgr;
         }
         fine.release();
