@@ -12,9 +12,19 @@ namespace ringcode::photo {
 // error and for what is not charged (starting, writing the answer).
 inline constexpr std::int64_t imageBudgetMicros = 1'500'000;
 
-// What decoding a photo must leave for reading its parts, the first time
-// and a second time, finer, for its small parts: about eight parts' worth.
-inline constexpr std::int64_t keptForReadingMicros = 400'000;
+// The least a photo's reading costs however small it is: the detector's
+// pass and the photo read whole, which the decoding must leave room for.
+inline constexpr std::int64_t wholeReadingMicros = 100'000;
+// A part read in its region: this much at least, and this much a pixel of
+// the region as the finder looks at it.
+inline constexpr std::int64_t leastReadingMicros = 5'000;
+inline constexpr double readingMicrosPerPixel = 0.1;
+
+// What decoding a photo must leave for reading it: its whole reading and
+// about six parts of 800×600 pixels the first time; the parts a second time,
+// finer, for its small parts, once the whole reading is charged.
+inline constexpr std::int64_t keptForPartsMicros = 300'000;
+inline constexpr std::int64_t keptForReadingMicros = wholeReadingMicros + keptForPartsMicros;
 
 class Budget {
 public:

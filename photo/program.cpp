@@ -5,7 +5,9 @@
 #include "cli/lines.h"
 #include "cli/photo.h"
 #include "photo/annotate.h"
+#include "photo/budget.h"
 #include "photo/decode.h"
+#include "photo/parts.h"
 #include "photo/readable.h"
 #include "photo/reader.h"
 
@@ -48,8 +50,9 @@ struct Record {
     // Cannot tell, but a part was found: the likeliest reading all the same,
     // for a person or a program to judge (reading.unsure its rings).
     std::optional<Part> likeliest = {};
-    // The image holds more than one part: a line names its part.
-    bool several = false;
+    // The parts the reader found in the image; with more than one, a line
+    // names its part.
+    int partsInImage = 0;
     cv::Size photoSize = {};  // the photo's own, upright, where a part was found
 };
 
@@ -103,7 +106,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
     switch (format) {
     case Format::text:
         appendOneLine(out, r.input, false);
-        if (r.several && r.reading.part > 0) {
+        if (r.partsInImage > 1 && r.reading.part > 0) {
             out += ": ";
             appendPlace(out, r.reading);
         }
@@ -153,6 +156,8 @@ void printRecord(std::string& out, Format format, const Record& r) {
         cli::JsonLine line(out);
         line.field("input", r.input);
         if (r.reading.part > 0) line.field("part", r.reading.part);
+        // what the reader counted, so that no program counts again
+        line.field("counted", r.reading.part > 0).field("parts", r.partsInImage);
         if (r.refused) {
             line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->refusal));
             if (r.reading.part > 0) jsonBody(line, r.reading.body, r.photoSize);
@@ -235,8 +240,8 @@ Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, c
     r.reading = photo::scaled(std::move(reading), static_cast<double>(size.width) / bgr.cols,
                        static_cast<double>(size.height) / bgr.rows);
     if (!r.reading.read()) {
-        r.refused = r.reading.reason.empty() ? photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"}
-                                             : photo::Refused{r.reading.refusal, r.reading.reason};
+        r.refused = r.reading.refused ? std::move(*r.reading.refused) : photo::refusedFor(photo::Refusal::ringsUnclear);
+        r.reading.refused.reset();
         if (!r.reading.unsure.rings.empty())
             if (const Result<Part> likeliest = readBands(r.reading.unsure.rings); likeliest.ok) r.likeliest = *likeliest.ok;
         return r;
@@ -244,8 +249,8 @@ Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, c
     const Result<Part> part = readBands(r.reading.best.rings);
     if (!part.ok) {
         // The reader names only parts the engine reads; should one slip
-        // through, it is no reading.
-        r.refused = photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"};
+        // through, it is no reading, and the engine says why.
+        r.refused = photo::Refused{photo::Refusal::ringsUnclear, "the rings read make no part: " + part.refusal.reason};
         r.reading.best = {};
         return r;
     }
@@ -270,27 +275,35 @@ bool outOfMemory(const std::exception& e) {
     return cv && cv->code == cv::Error::StsNoMem;
 }
 
-// An image's records: one a part found, or one saying why none was.
+// An image's records: one a part found, or one saying why none was, and
+// one more when it holds more parts than are read.
 std::vector<Record> readOne(std::string_view input, const photo::Image& image, photo::Reader& reader,
-                            const photo::Reader::Finer& finer) {
+                            photo::Budget& budget, const photo::Finer& finer) {
     if (!image.reason.empty()) return {Record{.input = input, .refused = photo::Refused{image.refusal, image.reason}}};
     const cv::Size size = image.size;
     if (std::optional<photo::Refused> refused = photo::shapeRefusal(size))
         return {Record{.input = input, .refused = std::move(refused)}};
-    std::vector<photo::Reading> readings;
+    photo::PhotoParts parts;
     try {
-        readings = reader.readParts(image.bgr, finer);
+        parts = photo::readParts(reader, image.bgr, budget, finer);
     } catch (const std::exception& e) {
         if (outOfMemory(e)) throw;
         photo::Reading failed;
-        failed.refusal = photo::Refusal::readerFailed;
-        failed.reason = std::string("the reader failed: ") + e.what();
-        readings = {failed};
+        failed.refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()};
+        parts = {{failed}};
     }
     std::vector<Record> records;
-    for (photo::Reading& reading : readings) records.push_back(recordOf(input, std::move(reading), size, image.bgr));
-    const auto found = std::count_if(records.begin(), records.end(), [](const Record& r) { return r.reading.part > 0; });
-    for (Record& r : records) r.several = found > 1;
+    for (photo::Reading& reading : parts.readings) {
+        records.push_back(recordOf(input, std::move(reading), size, image.bgr));
+        records.back().partsInImage = parts.count;
+    }
+    if (parts.more)
+        records.push_back(Record{.input = input,
+                                 .refused = photo::Refused{photo::Refusal::tooManyParts,
+                                                           "more than " + std::to_string(photo::mostDetections) +
+                                                               " parts: only the likeliest " +
+                                                               std::to_string(photo::mostDetections) + " were read"},
+                                 .partsInImage = parts.count});
     return records;
 }
 
@@ -342,10 +355,11 @@ private:
 };
 
 // The file decoded with this side, charged to the image's budget, leaving
-// the parts' readings their room: a decoding that would take the whole
-// budget leaves an image that cannot be read anyway.
-photo::Image decoded(const std::string& path, const photo::ImageLimits& limits, int side, photo::Budget& budget) {
-    const std::int64_t room = budget.left() - photo::keptForReadingMicros;
+// the reading `kept` of it: a decoding that would take the whole budget
+// leaves an image that cannot be read anyway.
+photo::Image decoded(const std::string& path, const photo::ImageLimits& limits, int side, photo::Budget& budget,
+                     std::int64_t kept) {
+    const std::int64_t room = budget.left() - kept;
     photo::Budget decoding(room);
     photo::Image image = photo::readImageFile(path, limits, side, &decoding);
     budget.take(room - decoding.left());
@@ -364,23 +378,21 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     photo::Image image;
     cv::Mat fine;  // the photo decoded again, finer, when it was
     try {
-        image = decoded(path, limits, photo::readerSide, budget);
+        image = decoded(path, limits, photo::readerSide, budget, photo::keptForReadingMicros);
         // The same file again, for parts too small at the size first decoded,
         // when its estimate leaves room for reading them.
         auto finer = [&](int longer) {
-            if (photo::decodeCost(image.coding, longer) > budget.left() - photo::keptForReadingMicros) return cv::Mat();
-            photo::Image again = decoded(path, limits, longer, budget);
+            if (photo::decodeCost(image.coding, longer) > budget.left() - photo::keptForPartsMicros) return cv::Mat();
+            photo::Image again = decoded(path, limits, longer, budget, photo::keptForPartsMicros);
             if (again.size != image.size) return cv::Mat();
             fine = again.bgr;
             return fine;
         };
-        // The parts' readings are charged to the budget too once readParts
-        // takes it (each part's estimate, and a record for those it leaves).
-        records = readOne(path, image, reader, finer);
+        records = readOne(path, image, reader, budget, finer);
     } catch (const std::exception& e) {
         records = {Record{.input = path,
                           .refused = outOfMemory(e)
-                                         ? photo::Refused{photo::Refusal::outOfMemory, "out of memory"}
+                                         ? photo::refusedFor(photo::Refusal::outOfMemory)
                                          : photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}}};
     }
     int status = cli::ok;
@@ -398,13 +410,12 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     try {
         // Drawn on the finest pixels at hand: the photo decoded again for its
         // small parts, or decoded again for the picture when what is left of
-        // the budget allows, as for any decoding (the records are out:
-        // nothing they say depends on it), or else the reader's own.
+        // the budget allows (the records are out: nothing they say depends
+        // on it), or else the reader's own.
         cv::Mat source = fine.empty() ? image.bgr : fine;
         const int wanted = std::min(photo::annotatedSide, std::max(image.size.width, image.size.height));
-        if (std::max(source.cols, source.rows) < wanted &&
-            photo::decodeCost(image.coding, wanted) <= budget.left() - photo::keptForReadingMicros) {
-            photo::Image again = decoded(path, limits, wanted, budget);
+        if (std::max(source.cols, source.rows) < wanted && photo::decodeCost(image.coding, wanted) <= budget.left()) {
+            photo::Image again = photo::readImageFile(path, limits, wanted, &budget);
             if (again.size == image.size) source = again.bgr;
         }
         fine.release();
@@ -413,11 +424,11 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
             marked.push_back({photo::scaled(record.reading, static_cast<double>(source.cols) / image.size.width,
                                      static_cast<double>(source.rows) / image.size.height),
                               caption(record)});
-        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(source, marked));
+        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(source, marked, records.front().partsInImage));
         if (png.empty()) throw std::bad_alloc();
         if (!photo::replaceFile(output, png)) why = std::strerror(errno);
     } catch (const std::exception& e) {
-        why = outOfMemory(e) ? "out of memory" : e.what();
+        why = outOfMemory(e) ? photo::refusedFor(photo::Refusal::outOfMemory).message : e.what();
     }
     if (!why.empty()) {
         c.err.text() += "ringcode: cannot write " + output.string() + ": " + why + "\n";
