@@ -180,7 +180,8 @@ TEST(PhotoBadFiles, DecodingPastTheBudgetRefusedByItsCode) {
         EXPECT_EQ(run.status, 1);
         const std::vector<std::string> records = lines(run.out);
         ASSERT_EQ(records.size(), 2U) << run.out << run.err;
-        EXPECT_EQ(records[0].rfind("{\"input\":\"" + row.path + "\",\"error\":\"cannot read the image: decoding it would take about ", 0), 0U)
+        EXPECT_EQ(records[0].rfind("{\"input\":\"" + row.path + "\",", 0), 0U) << records[0];
+        EXPECT_NE(records[0].find("\"error\":\"cannot read the image: decoding it would take about "), std::string::npos)
             << records[0];
         EXPECT_NE(records[0].find("\"code\":\"image-too-large\""), std::string::npos) << records[0];
         EXPECT_NE(records[1].find("\"value\""), std::string::npos) << records[1];
