@@ -67,14 +67,14 @@ struct Charge {
     int checks = 0;
 
     // False, with the refusal, when the estimate does not fit. Allowed
-    // twice its estimate and a tenth of a second, so that no decoding stops
-    // but one whose estimate is wrong, yet never more than a whole image's
-    // budget.
+    // three times its estimate and a quarter of a second, so that no decoding
+    // stops but one whose estimate is wrong (a debug or sanitized build's own
+    // loops included), yet never more than a whole image's budget.
     bool take(const Coding& coding, int side) {
         if (!budget) return true;
         startedAt = threadCpuMicros();
         const std::int64_t estimate = decodeCost(coding, side);
-        allowed = std::min(2 * estimate + 100'000, imageBudgetMicros);
+        allowed = std::min(3 * estimate + 250'000, imageBudgetMicros);
         if (budget->take(estimate)) return true;
         refusal = "decoding it would take about " + seconds(estimate) + " of CPU, more than the " + seconds(budget->left()) +
                   " it may take";
