@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +30,7 @@ namespace ringcode::photo {
 namespace {
 
 Image refused(Refusal refusal, std::string reason) {
-    return {cv::Mat(), "cannot read the image: " + std::move(reason), {}, refusal};
+    return {cv::Mat(), "cannot read the image: " + std::move(reason), {}, refusal, {}};
 }
 
 // "declares 20000×20000 pixels, over 100 megapixels", or empty when within the limits.
@@ -43,6 +45,50 @@ std::string sizeRefusal(std::uint64_t width, std::uint64_t height, const ImageLi
     return {};
 }
 
+// "1.5 s", to a tenth.
+std::string seconds(std::int64_t micros) {
+    const std::int64_t tenths = (micros + 50'000) / 100'000;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+std::int64_t threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1'000;
+}
+
+// A decoding's cost: its estimate taken from the image's budget before the
+// first pixel, and the CPU time it really takes held to a bound, so that an
+// estimate that is wrong never lets it run on.
+struct Charge {
+    Budget* budget = nullptr;
+    std::int64_t allowed = 0, startedAt = 0;
+    std::string refusal;  // why it does not fit, or took too long
+    int checks = 0;
+
+    // False, with the refusal, when the estimate does not fit. Allowed
+    // three times its estimate and a quarter of a second, so that no decoding
+    // stops but one whose estimate is wrong (a debug or sanitized build's own
+    // loops included), yet never more than a whole image's budget.
+    bool take(const Coding& coding, int side) {
+        if (!budget) return true;
+        startedAt = threadCpuMicros();
+        const std::int64_t estimate = decodeCost(coding, side);
+        allowed = std::min(3 * estimate + 250'000, imageBudgetMicros);
+        if (budget->take(estimate)) return true;
+        refusal = "decoding it would take about " + seconds(estimate) + " of CPU, more than the " + seconds(budget->left()) +
+                  " it may take";
+        return false;
+    }
+    // True, with the refusal, once the decoding has taken all it was allowed.
+    bool overrun() {
+        if (!budget || !refusal.empty()) return !refusal.empty();
+        if (threadCpuMicros() - startedAt <= allowed) return false;
+        refusal = "decoding it took more than the " + seconds(allowed) + " of CPU it may take";
+        return true;
+    }
+};
+
 // The smallest of 1, 1/2, 1/4 and 1/8 that keeps the longer side at least
 // `side` (rounded up, as libjpeg rounds); 1 when every pixel is wanted.
 unsigned jpegReduction(std::uint64_t longer, int side) {
@@ -51,6 +97,31 @@ unsigned jpegReduction(std::uint64_t longer, int side) {
         if ((longer + by - 1) / by >= static_cast<std::uint64_t>(side)) return by;
     return 1;
 }
+
+// ---- What decoding costs ---------------------------------------------------
+// Microseconds of one core, from bench/photo/decode_cost.cpp (release build,
+// one core of a 2-core x86-64 machine, Debian's libjpeg-turbo 2.1 and libpng
+// 1.6): noise of 3000×2000 in each coding, and photo_drawing --worst's files,
+// the largest the limits admit; each rate rounded up to the costliest of them.
+//
+// JPEG: entropy decoding goes with the coded bytes, whatever size the image
+// is decoded at, and costs most per byte: Huffman-coded 4.5 to 10 ns,
+// progressive 16 to 30 ns (besides a pass over the blocks at each scan:
+// 6400×6400 progressive noise, 33 MB, took 1.06 s at 1/8, 1.20 s at 1/2),
+// arithmetic-coded 110 to 113 ns. The blocks and the pixels out: a flat
+// 6-megapixel image took 7.4 ms whole; CMYK to BGR 12 ns a pixel, turning
+// upright 5 ns. Markers before the image data: 64 MB of empty ones, 180 ms.
+constexpr double jpegStart = 1000, jpegHeaderByte = 0.003;
+constexpr double jpegHuffmanByte = 0.010, jpegProgressiveByte = 0.030, jpegArithByte = 0.120;
+constexpr double jpegBlock = 0.020, jpegScanBlock = 0.023;
+constexpr double jpegPixel = 0.003, jpegCmykPixel = 0.014, jpegTurnedPixel = 0.006;
+// PNG: every row is inflated and unfiltered whatever size it is decoded for:
+// 16-bit RGBA Paeth-filtered, 48 MB unpacked, took 210 ms of zeros and 310 ms
+// of noise; 320 MiB of zeros, 1.5 to 1.8 s, interlaced 1.1 to 1.2 s; many
+// parts on 16-bit RGBA, 4618×3464, 0.53 to 0.63 s.
+constexpr double pngStart = 1000;
+constexpr double pngDataByte = 0.0045, pngCodedByte = 0.0025;
+constexpr double pngPixel = 0.0055, pngInterlacedPixel = 0.008;
 
 // ---- JPEG ----------------------------------------------------------------
 
@@ -172,6 +243,10 @@ struct JpegDecoding {
     std::string refusal;
     int orientation = 1;
     cv::Size size;
+    Coding coding;
+    Charge charge;
+    // The file's bytes, when they may be let go once every scan is in.
+    std::vector<unsigned char>* owned = nullptr;
 
     JpegDecoding() = default;
     JpegDecoding(const JpegDecoding&) = delete;
@@ -180,12 +255,33 @@ struct JpegDecoding {
 };
 
 // Called as each row of blocks comes in: a file with more scans than any
-// encoder writes is stopped at the first block past the limit.
+// encoder writes is stopped at the first block past the limit, and one that
+// takes longer than its budget allows where it has got to.
 void jpegProgress(j_common_ptr common) {
     auto& d = *static_cast<JpegDecoding*>(common->client_data);
+    if (d.charge.overrun()) std::longjmp(d.errors.jump, 1);
     if (d.info.input_scan_number <= d.maxScans) return;
     d.tooManyScans = true;
     std::longjmp(d.errors.jump, 1);
+}
+
+// The scans and the entropy-coded bytes, from the first scan's data on to
+// the image's end. In that data a 0xFF byte is followed by 0 or a restart
+// marker, so that any other marker found is one.
+void countScans(std::span<const unsigned char> data, Coding& coding) {
+    coding.scans = 1;
+    coding.codedBytes = data.size();
+    const unsigned char* at = data.data();
+    const unsigned char* const end = at + data.size();
+    while (const void* found = std::memchr(at, 0xFF, static_cast<std::size_t>(end - at))) {
+        at = static_cast<const unsigned char*>(found) + 1;
+        if (at == end) return;
+        if (*at == 0xDA) ++coding.scans;
+        if (*at == 0xD9) {
+            coding.codedBytes = static_cast<std::uint64_t>(at - 1 - data.data());
+            return;
+        }
+    }
 }
 
 // A row of CMYK as 8-bit BGR. Adobe's CMYK JPEGs store the inks inverted;
@@ -219,10 +315,29 @@ bool decodeJpegInto(JpegDecoding& d, std::span<const unsigned char> bytes, const
                     : cv::Size(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height));
 
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    Coding& coding = d.coding;
+    coding.kind = Coding::Kind::jpeg;
+    coding.width = d.info.image_width;
+    coding.height = d.info.image_height;
+    for (int c = 0; c < d.info.num_components; ++c)
+        coding.blocks += std::uint64_t{d.info.comp_info[c].width_in_blocks} * d.info.comp_info[c].height_in_blocks;
+    coding.progressive = d.info.progressive_mode != 0;
+    coding.arithmetic = d.info.arith_code != 0;
+    coding.cmyk = cmyk;
+    // The header read, libjpeg stands at the first scan's data.
+    const std::size_t dataAt = std::min(static_cast<std::size_t>(d.info.src->next_input_byte - bytes.data()), bytes.size());
+    coding.headerBytes = dataAt;
+    coding.turned = d.orientation != 1;
+    countScans(bytes.subspan(dataAt), coding);
+    if (!d.charge.take(coding, side)) return false;
+
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     d.info.scale_num = 1;
     d.info.scale_denom = jpegReduction(std::max(d.info.image_width, d.info.image_height), side);
     jpeg_start_decompress(&d.info);
+    // A JPEG of several scans is all in its coefficients by now: its bytes
+    // go before its pixels come.
+    if (d.owned && jpeg_input_complete(&d.info)) std::vector<unsigned char>().swap(*d.owned);
     d.pixels.create(static_cast<int>(d.info.output_height), static_cast<int>(d.info.output_width), CV_8UC3);
     if (cmyk) d.cmykRow.resize(std::size_t{d.info.output_width} * 4);
     const bool inverted = d.info.saw_Adobe_marker != 0;
@@ -236,8 +351,11 @@ bool decodeJpegInto(JpegDecoding& d, std::span<const unsigned char> bytes, const
     return true;
 }
 
-Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
+Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget,
+                 std::vector<unsigned char>* owned) {
     JpegDecoding d;
+    d.charge.budget = budget;
+    d.owned = owned;
     d.info.err = jpeg_std_error(&d.errors.manager);
     d.errors.manager.error_exit = jpegFailed;
     d.errors.manager.emit_message = jpegMessage;
@@ -245,6 +363,7 @@ Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits
     d.maxScans = limits.maxJpegScans;
     const bool decoded = decodeJpegInto(d, bytes, limits, side);
     if (!d.refusal.empty()) return refused(Refusal::imageTooLarge, d.refusal);
+    if (!d.charge.refusal.empty()) return refused(Refusal::imageTooLarge, d.charge.refusal);
     if (d.tooManyScans)
         return refused(Refusal::imageTooLarge, "the JPEG has more than " + std::to_string(limits.maxJpegScans) + " scans, more than any encoder writes");
     if (d.errors.uselessScan)
@@ -268,7 +387,7 @@ Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits
         }
     }
     if (d.errors.corrupt) return refused(Refusal::corrupt, "corrupt JPEG data (" + message + ")");
-    return {upright(d.pixels, d.orientation), {}, d.size};
+    return {upright(d.pixels, d.orientation), {}, d.size, Refusal::corrupt, d.coding};
 }
 
 // ---- PNG -----------------------------------------------------------------
@@ -301,6 +420,9 @@ struct PngDecoding {
     std::vector<std::uint32_t> sums;
     cv::Mat pixels;
     cv::Size size;
+    std::uint64_t codedBytes = 0;
+    Coding coding;
+    Charge charge;
 
     PngDecoding() = default;
     PngDecoding(const PngDecoding&) = delete;
@@ -357,13 +479,15 @@ void pngRead(png_structp png, png_bytep data, std::size_t length) {
 }
 
 // Every chunk's length against the bytes left, before libpng reads one: a
-// few bytes can claim a 2 GiB text chunk, which libpng would allocate.
-bool chunksFit(std::span<const unsigned char> bytes) {
+// few bytes can claim a 2 GiB text chunk, which libpng would allocate. The
+// image data's bytes counted on the way.
+bool chunksFit(std::span<const unsigned char> bytes, std::uint64_t& imageData) {
     std::size_t at = 8;
     while (bytes.size() - at >= 12) {
         const std::uint32_t length = bigEndian32(bytes.data() + at);
         if (length > bytes.size() - at - 12) return false;
         if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) imageData += length;
         at += 12 + std::size_t{length};
     }
     return true;  // ends without IEND: libpng says what is missing
@@ -397,6 +521,9 @@ bool decodePngInto(PngDecoding& d, const ImageLimits& limits, int side) {
     const int type = png_get_color_type(d.png, d.info);
     const int bits = png_get_bit_depth(d.png, d.info) * png_get_channels(d.png, d.info);
     const bool interlaced = png_get_interlace_type(d.png, d.info) != PNG_INTERLACE_NONE;
+    d.coding = {.kind = Coding::Kind::png, .width = width, .height = height, .codedBytes = d.codedBytes,
+                .dataBytes = dataBytes + height, .interlaced = interlaced};
+    if (!d.charge.take(d.coding, side)) return false;
     png_set_expand(d.png);  // palettes, low depths and tRNS to 8-bit RGB(A) or gray
     if (png_get_bit_depth(d.png, d.info) == 16) png_set_scale_16(d.png);
     if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(d.png);
@@ -435,6 +562,7 @@ bool decodePngInto(PngDecoding& d, const ImageLimits& limits, int side) {
         const png_uint_32 cols = interlaced ? passCols(pass) : width;
         if (rows == 0 || cols == 0) continue;
         for (png_uint_32 r = 0; r < rows; ++r) {
+            if (r % 16 == 0 && d.charge.overrun()) return false;
             if (pass == lastPass && r + 1 == rows) {
                 d.lastRow = true;
                 d.dataAllowedAfterLastRow = (std::uint64_t{cols} * static_cast<unsigned>(bits) / 8 + 2) * 9 / 8 + (1U << 16);
@@ -477,7 +605,7 @@ bool decodePngInto(PngDecoding& d, const ImageLimits& limits, int side) {
     return true;
 }
 
-Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
+Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget) {
     // The header is the first chunk: its size is refused before libpng sets
     // anything up.
     if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
@@ -487,18 +615,24 @@ Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits,
             if (!tooLarge.empty()) return refused(Refusal::imageTooLarge, tooLarge);
         }
     }
-    if (!chunksFit(bytes)) return refused(Refusal::truncated, "the PNG data is truncated (a chunk runs past the end of the file)");
     PngDecoding d;
+    if (!chunksFit(bytes, d.codedBytes))
+        return refused(Refusal::truncated, "the PNG data is truncated (a chunk runs past the end of the file)");
     d.bytes = bytes;
+    d.charge.budget = budget;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);
     if (d.png) d.info = png_create_info_struct(d.png);
     if (!d.png || !d.info) return refused(Refusal::outOfMemory, "out of memory");
     const bool decoded = decodePngInto(d, limits, side);
     if (!d.refusal.empty()) return refused(Refusal::imageTooLarge, d.refusal);
+    if (!d.charge.refusal.empty()) return refused(Refusal::imageTooLarge, d.charge.refusal);
     if (d.inflatesPast) return refused(Refusal::corrupt, "corrupt PNG data (the image data inflates past the image)");
     if (d.truncated) return refused(Refusal::truncated, "the PNG data is truncated");
+    // libpng's words for an allocation that failed, its own or zlib's.
+    if (!decoded && (d.message == "Out of memory" || d.message == "Out of Memory" || d.message == "insufficient memory"))
+        return refused(Refusal::outOfMemory, "out of memory");
     if (!decoded) return refused(Refusal::corrupt, "corrupt PNG data (" + d.message + ")");
-    return {d.pixels, {}, d.size};
+    return {d.pixels, {}, d.size, Refusal::corrupt, d.coding};
 }
 
 void pngWrite(png_structp png, png_bytep data, std::size_t length) {
@@ -566,12 +700,46 @@ bool encodable(const cv::Mat& image) {
 
 }  // namespace
 
-Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, int side) {
+std::int64_t decodeCost(const Coding& coding, int side) {
+    const double pixels = static_cast<double>(coding.width) * coding.height;
+    const double coded = static_cast<double>(coding.codedBytes);
+    switch (coding.kind) {
+    case Coding::Kind::none: return 0;
+    case Coding::Kind::jpeg: {
+        const double by = jpegReduction(std::max(coding.width, coding.height), side);
+        const double perByte = coding.arithmetic ? jpegArithByte : coding.progressive ? jpegProgressiveByte : jpegHuffmanByte;
+        const double passes = coding.progressive ? coding.scans : 0;
+        const double perPixel = (coding.cmyk ? jpegCmykPixel : jpegPixel) + (coding.turned ? jpegTurnedPixel : 0);
+        return static_cast<std::int64_t>(std::ceil(jpegStart + jpegHeaderByte * static_cast<double>(coding.headerBytes) +
+                                                   perByte * coded +
+                                                   (jpegBlock + jpegScanBlock * passes) * static_cast<double>(coding.blocks) +
+                                                   perPixel * pixels / (by * by)));
+    }
+    case Coding::Kind::png:
+        return static_cast<std::int64_t>(std::ceil(pngStart + pngDataByte * static_cast<double>(coding.dataBytes) +
+                                                   pngCodedByte * coded +
+                                                   (coding.interlaced ? pngInterlacedPixel : pngPixel) * pixels));
+    }
+    return 0;
+}
+
+namespace {
+
+// decodeImage, letting go of the bytes when they are owned and no longer needed.
+Image decodeBytes(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget,
+                  std::vector<unsigned char>* owned) {
     if (bytes.empty()) return refused(Refusal::emptyFile, "the file is empty");
     static constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJpeg(bytes, limits, side);
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return decodePng(bytes, limits, side);
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return decodeJpeg(bytes, limits, side, budget, owned);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return decodePng(bytes, limits, side, budget);
     return refused(Refusal::notAnImage, "not a JPEG or PNG file");
+}
+
+}  // namespace
+
+Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget) {
+    return decodeBytes(bytes, limits, side, budget, nullptr);
 }
 
 FileBytes readFile(const std::string& path, const ImageLimits& limits) {
@@ -632,10 +800,10 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
     return file;
 }
 
-Image readImageFile(const std::string& path, const ImageLimits& limits, int side) {
-    const FileBytes file = readFile(path, limits);
-    if (!file.reason.empty()) return {cv::Mat(), file.reason, {}, file.refusal};
-    return decodeImage(file.bytes, limits, side);
+Image readImageFile(const std::string& path, const ImageLimits& limits, int side, Budget* budget) {
+    FileBytes file = readFile(path, limits);
+    if (!file.reason.empty()) return {cv::Mat(), file.reason, {}, file.refusal, {}};
+    return decodeBytes(file.bytes, limits, side, budget, &file.bytes);
 }
 
 std::vector<unsigned char> encodePng(const cv::Mat& image) {

@@ -3,6 +3,7 @@
 // a pixel, since a few hundred bytes can declare gigabytes.
 #pragma once
 
+#include "photo/budget.h"
 #include "photo/limits.h"
 #include "photo/refusal.h"
 
@@ -31,11 +32,37 @@ struct ImageLimits {
     std::uint64_t maxPngDataBytes = std::uint64_t{320} << 20;
 };
 
+// What decoding a file costs is estimated from, as its headers tell it
+// before a pixel is decoded.
+struct Coding {
+    enum class Kind : std::uint8_t { none, jpeg, png };
+    Kind kind = Kind::none;
+    std::uint32_t width = 0, height = 0;  // as stored, before any turn
+    // The image data as coded: a JPEG's entropy-coded bytes from the first
+    // scan's data to the image's end, a PNG's IDAT chunks.
+    std::uint64_t codedBytes = 0;
+    // JPEG: the bytes of markers before the first scan, the 8×8 blocks of
+    // every component, the scans, how it is coded and its colours, and
+    // whether it is turned upright.
+    std::uint64_t headerBytes = 0;
+    std::uint64_t blocks = 0;
+    int scans = 0;
+    bool progressive = false, arithmetic = false, cmyk = false, turned = false;
+    // PNG: the bytes its rows unpack to, filter bytes included.
+    std::uint64_t dataBytes = 0;
+    bool interlaced = false;
+};
+
+// The estimated microseconds of one core that decoding costs with this side
+// (0: every pixel); 0 for a coding not known.
+std::int64_t decodeCost(const Coding& coding, int side);
+
 struct Image {
     cv::Mat bgr;         // 8-bit, three channels, upright; empty when refused
     std::string reason;  // why not, e.g. "the JPEG data is truncated"
     cv::Size size;       // the image's own size, upright: bgr may be smaller
     Refusal refusal = Refusal::corrupt;  // why not, as a code; only with a reason
+    Coding coding;       // as far as the headers were read
 };
 
 // A JPEG (EXIF orientation applied) or a PNG (any depth and colour type;
@@ -43,7 +70,13 @@ struct Image {
 // needed for a longer side of at least that many pixels: a JPEG at 1/2, 1/4
 // or 1/8 of its size in the DCT, a PNG averaged over blocks of whole pixels
 // as its rows are read; 0 decodes every pixel.
-Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits = {}, int side = 0);
+//
+// With a budget, the decoding's estimate is taken from it once the headers
+// are read, and the image refused when it does not fit; should the decoding
+// really take more CPU time than the budget had left, it is stopped there
+// and refused too.
+Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits = {}, int side = 0,
+                  Budget* budget = nullptr);
 
 // A file's bytes, or why they cannot be read: a missing file, a folder, a
 // FIFO or device, one larger than the limit.
@@ -55,7 +88,7 @@ struct FileBytes {
 FileBytes readFile(const std::string& path, const ImageLimits& limits = {});
 
 // readFile, then decodeImage.
-Image readImageFile(const std::string& path, const ImageLimits& limits = {}, int side = 0);
+Image readImageFile(const std::string& path, const ImageLimits& limits = {}, int side = 0, Budget* budget = nullptr);
 
 // 8-bit BGR (or gray) images encoded; empty when the image cannot be.
 std::vector<unsigned char> encodePng(const cv::Mat& bgr);

@@ -270,6 +270,14 @@ Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, c
     return r;
 }
 
+// Whether an exception is an allocation that failed: the standard library's,
+// or OpenCV's own for its images.
+bool outOfMemory(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return true;
+    const auto* cv = dynamic_cast<const cv::Exception*>(&e);
+    return cv && cv->code == cv::Error::StsNoMem;
+}
+
 // An image's records: one a part found, or one saying why none was, and
 // one more when it holds more parts than are read.
 std::vector<Record> readOne(std::string_view input, const photo::Image& image, photo::Reader& reader,
@@ -281,9 +289,8 @@ std::vector<Record> readOne(std::string_view input, const photo::Image& image, p
     photo::PhotoParts parts;
     try {
         parts = photo::readParts(reader, image.bgr, budget, finer);
-    } catch (const std::bad_alloc&) {
-        throw;
     } catch (const std::exception& e) {
+        if (outOfMemory(e)) throw;
         photo::Reading failed;
         failed.refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()};
         parts = {{failed}};
@@ -350,31 +357,46 @@ private:
     std::map<fs::path, std::string> named_;
 };
 
+// The file decoded with this side, charged to the image's budget, leaving
+// the reading `kept` of it: a decoding that would take the whole budget
+// leaves an image that cannot be read anyway.
+photo::Image decoded(const std::string& path, const photo::ImageLimits& limits, int side, photo::Budget& budget,
+                     std::int64_t kept) {
+    const std::int64_t room = budget.left() - kept;
+    photo::Budget decoding(room);
+    photo::Image image = photo::readImageFile(path, limits, side, &decoding);
+    budget.take(room - decoding.left());
+    return image;
+}
+
 // One image read and answered, its record out before the next is started,
 // then its picture drawn; whatever fails (memory included) is that image's.
 int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& reader, const std::string& path) {
     const photo::ImageLimits limits;
-    // Decoded once, at the size the picture needs when one is drawn: a
-    // second decoding would double the time a large file takes.
-    const int side = request.annotate.empty() ? photo::readerSide : photo::annotatedSide;
+    // Decoding, decoding again and reading the parts are all charged to one
+    // budget, the same with a picture or without: a picture never changes an
+    // answer.
+    photo::Budget budget;
     std::vector<Record> records;
     photo::Image image;
+    cv::Mat fine;  // the photo decoded again, finer, when it was
     try {
-        image = photo::readImageFile(path, limits, side);
-        // The same file again, for parts too small at the size first decoded.
-        const cv::Size size = image.size;
+        image = decoded(path, limits, photo::readerSide, budget, photo::keptForReadingMicros);
+        // The same file again, for parts too small at the size first decoded,
+        // when its estimate leaves room for reading them.
         auto finer = [&](int longer) {
-            if (static_cast<long long>(size.width) * size.height > photo::mostPixelsDecodedTwice) return cv::Mat();
-            photo::Image again = photo::readImageFile(path, limits, longer);
-            return again.size == size ? again.bgr : cv::Mat();
+            if (photo::decodeCost(image.coding, longer) > budget.left() - photo::keptForPartsMicros) return cv::Mat();
+            photo::Image again = decoded(path, limits, longer, budget, photo::keptForPartsMicros);
+            if (again.size != image.size) return cv::Mat();
+            fine = again.bgr;
+            return fine;
         };
-        photo::Budget budget;
         records = readOne(path, image, reader, budget, finer);
-    } catch (const std::bad_alloc&) {
-        records = {Record{.input = path, .refused = photo::refusedFor(photo::Refusal::outOfMemory)}};
     } catch (const std::exception& e) {
         records = {Record{.input = path,
-                          .refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}}};
+                          .refused = outOfMemory(e)
+                                         ? photo::refusedFor(photo::Refusal::outOfMemory)
+                                         : photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}}};
     }
     int status = cli::ok;
     for (const Record& record : records) {
@@ -389,18 +411,27 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     const fs::path output = annotationPath(request.annotate, path);
     std::string why;
     try {
+        // Drawn on the finest pixels at hand: the photo decoded again for its
+        // small parts, or decoded again for the picture when what is left of
+        // the budget allows (the records are out: nothing they say depends
+        // on it), or else the reader's own.
+        cv::Mat source = fine.empty() ? image.bgr : fine;
+        const int wanted = std::min(photo::annotatedSide, std::max(image.size.width, image.size.height));
+        if (std::max(source.cols, source.rows) < wanted && photo::decodeCost(image.coding, wanted) <= budget.left()) {
+            photo::Image again = photo::readImageFile(path, limits, wanted, &budget);
+            if (again.size == image.size) source = again.bgr;
+        }
+        fine.release();
         std::vector<photo::Marked> marked;
         for (const Record& record : records)
-            marked.push_back({photo::scaled(record.reading, static_cast<double>(image.bgr.cols) / image.size.width,
-                                     static_cast<double>(image.bgr.rows) / image.size.height),
+            marked.push_back({photo::scaled(record.reading, static_cast<double>(source.cols) / image.size.width,
+                                     static_cast<double>(source.rows) / image.size.height),
                               caption(record)});
-        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, marked, records.front().partsInImage));
+        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(source, marked, records.front().partsInImage));
         if (png.empty()) throw std::bad_alloc();
         if (!photo::replaceFile(output, png)) why = std::strerror(errno);
-    } catch (const std::bad_alloc&) {
-        why = photo::refusedFor(photo::Refusal::outOfMemory).message;
     } catch (const std::exception& e) {
-        why = e.what();
+        why = outOfMemory(e) ? photo::refusedFor(photo::Refusal::outOfMemory).message : e.what();
     }
     if (!why.empty()) {
         c.err.text() += "ringcode: cannot write " + output.string() + ": " + why + "\n";

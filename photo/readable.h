@@ -23,12 +23,6 @@ inline constexpr int narrowest = 40;
 // own work size): a photo is decoded no larger than that needs.
 inline constexpr int readerSide = 800;
 
-// A photo is decoded a second time, finer, for its small parts only up to
-// this many pixels: a phone's photo decodes again in about a tenth of a
-// second, while the costliest files the limits admit take about one, and a
-// second decoding would pass the 2 s a file may take.
-inline constexpr long long mostPixelsDecodedTwice = 16'000'000;
-
 // Why an image of this size (the photo's own, upright) is not looked at, or
 // none when it is.
 inline std::optional<Refused> shapeRefusal(cv::Size size) {

@@ -5,8 +5,11 @@
 # (user + system) that /usr/bin/time -v gives. The goal is at most 256 MiB
 # and 2 s of CPU on one core for every file; then a 12-megapixel photo,
 # its time per photo within one call.
+# The files of many parts are made of crops of valued/'s photos in
+# ../shared/data/photos (or PHOTOS=DIR), or of drawn parts without them.
 #     bench/photo/worst.sh            (builds the release preset's targets)
 #     BUILD=DIR bench/photo/worst.sh  (an existing build folder)
+#     FILES="a.jpg b.png" bench/photo/worst.sh  (only these of the files)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -17,14 +20,25 @@ fi
 ringcode=$build/cli/ringcode
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/tests/photo/photo_drawing" --worst "$work"
+photos=${PHOTOS:-$root/../shared/data/photos/valued}
+if [ ! -d "$photos" ]; then
+    echo "no photos in $photos: the files of many parts are made of drawn parts"
+    photos=
+fi
+"$build/tests/photo/photo_drawing" --worst "$work" $photos
 mkdir "$work/pictures"
+
+# On one core, as the limits are stated, where taskset is at hand.
+pin=
+if command -v taskset >/dev/null; then pin="taskset -c 1"; fi
 
 measure() {  # label, then the command's arguments
     label=$1
     shift
-    /usr/bin/time -v -o "$work/time" "$ringcode" photo "$@" >"$work/out" 2>/dev/null || true
-    awk -v label="$label" -v answer="$(head -c 90 "$work/out" | tr '\n' ' ')" '
+    $pin /usr/bin/time -v -o "$work/time" "$ringcode" photo "$@" >"$work/out" 2>/dev/null || true
+    records=$(wc -l <"$work/out")
+    readings=$(grep -vc ': cannot tell: ' "$work/out" || true)
+    awk -v label="$label" -v answer="$records records, $readings read: $(head -c 90 "$work/out" | sed 's/.*: //' | tr '\n' ' ')" '
         /Maximum resident set size/ { rss = $NF }
         /User time/ { user = $NF }
         /System time/ { sys = $NF }
@@ -32,7 +46,11 @@ measure() {  # label, then the command's arguments
 }
 
 echo "file                               peak memory   CPU  answer"
-for file in baseline.jpg progressive.jpg cmyk.jpg rotated.jpg png8.png png16.png interlaced.png bomb.png scans.jpg trailing.jpg app1.jpg; do
+all="baseline.jpg progressive.jpg cmyk.jpg rotated.jpg png8.png png16.png interlaced.png bomb.png scans.jpg trailing.jpg
+     app1.jpg arithmetic.jpg arithmetic-large.jpg arithmetic-progressive.jpg parts16.png parts-cmyk.jpg
+     parts-cmyk-light.jpg parts-cmyk-square.jpg
+     grid40-4618.jpg grid40-4620.jpg grid50-4618.jpg grid50-4620.jpg"
+for file in ${FILES:-$all}; do
     size=$(stat -c %s "$work/$file")
     measure "$file ($((size / 1048576)) MiB)" "$work/$file"
     measure "  --annotate" --annotate "$work/pictures" "$work/$file"

@@ -117,7 +117,7 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
         {"16-bit RGBA of 30000x3333 pixels, its data 762 MiB", save(dir, "wide.png", filteredRgbaPng(30000, 3333, 16, 4)),
          "unpacks to 762 MiB"},
         {"16-bit RGBA with the most data allowed, Paeth-filtered", save(dir, "paeth.png", filteredRgbaPng(30000, 1398, 16, 4)),
-         "no resistor"},
+         "decoding it would take about"},
         {"a photo followed by zeros past 64 MiB", withTrailingZeros(dir, good, off_t{65} << 20), "larger than 64 MiB"},
         {"an image 500 times as long as wide", save(dir, "thin.jpg", encodeJpeg(cv::Mat(40, 20000, CV_8UC3, cv::Scalar(90, 90, 90)))),
          "too narrow"},
@@ -156,6 +156,39 @@ TEST(PhotoBadFiles, EachMadeFileRefusedWithinTheLimits) {
     const std::vector<std::string> records = lines(all.out);
     ASSERT_EQ(records.size(), batch.size()) << all.out;
     EXPECT_EQ(records.back().rfind(goodPath + ": " + plainReading, 0), 0U) << records.back();
+}
+
+// A file whose decoding alone would take more than an image's budget, by
+// its coding rather than its size, is refused by its code before it is
+// decoded, and the photo after it is read.
+TEST(PhotoBadFiles, DecodingPastTheBudgetRefusedByItsCode) {
+    const TempDir dir;
+    cv::Mat noise(1800, 2400, CV_8UC3);
+    cv::RNG(4).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    JpegCoding arithmetic{.quality = 100, .arithmetic = true, .fullChroma = true};
+    struct Row {
+        const char* name;
+        std::string path;
+    };
+    std::vector<Row> rows = {{"arithmetic-coded noise, 4 megapixels", save(dir, "arithmetic.jpg", jpegOf(noise, arithmetic))}};
+    arithmetic.progressive = true;
+    rows.push_back({"the same, progressive", save(dir, "progressive.jpg", jpegOf(noise, arithmetic))});
+    const std::string good = save(dir, "good.jpg", encodeJpeg(draw(plain).bgr, 90));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Measured run = runPhoto({"--format", "json", row.path, good});
+        EXPECT_EQ(run.status, 1);
+        const std::vector<std::string> records = lines(run.out);
+        ASSERT_EQ(records.size(), 2U) << run.out << run.err;
+        EXPECT_EQ(records[0].rfind("{\"input\":\"" + row.path + "\",", 0), 0U) << records[0];
+        EXPECT_NE(records[0].find("\"error\":\"cannot read the image: decoding it would take about "), std::string::npos)
+            << records[0];
+        EXPECT_NE(records[0].find("\"code\":\"image-too-large\""), std::string::npos) << records[0];
+        EXPECT_NE(records[1].find("\"value\""), std::string::npos) << records[1];
+        if (memoryMeasured) {
+            EXPECT_LE(run.peakKiB, memoryLimitKiB);
+        }
+    }
 }
 
 // Markers a file may hold by the hundred thousand cost only the time to pass
@@ -199,12 +232,18 @@ TEST(PhotoBadFiles, EndlessNamesWithPicturesInBoundedMemory) {
     EXPECT_LE(many.peakKiB - few.peakKiB, 16 * 1024);
 }
 
-// An allocation that fails is that image's refusal: under a memory limit
-// that a 40 MB file does not fit in, the photos around it are still read.
+// An allocation that fails is that image's refusal, the standard library's
+// or OpenCV's: under a memory limit that a 40 MB file does not fit in, nor a
+// small part's photo decoded again at 4000×3000, the photos around them are
+// still read.
 TEST(PhotoBadFiles, MemoryRunningOutIsOneImagesRecord) {
     const TempDir dir;
     const std::string good = save(dir, "good.jpg", encodeJpeg(draw(plain).bgr, 90));
     const std::string large = withTrailingZeros(dir, encodeJpeg(draw(plain).bgr, 90), off_t{40} << 20);
+    Scene far = plain;
+    far.size = {4000, 3000};
+    far.length = 150;
+    const std::string finer = save(dir, "far.png", encodePng(draw(far).bgr));
     auto limited = [&](long limitKiB, const std::vector<std::string>& images) {
         std::vector<std::string> args{"-c", "ulimit -v " + std::to_string(limitKiB) + " && exec \"$0\" \"$@\"",
                                       RINGCODE_EXE, "photo"};
@@ -218,13 +257,14 @@ TEST(PhotoBadFiles, MemoryRunningOutIsOneImagesRecord) {
         const long mid = (low + high) / 2;
         (limited(mid, {good}).status == 0 ? high : low) = mid;
     }
-    const velbrin::testing::ProgramRun run = limited(high + 16 * 1024, {good, large, good});
+    const velbrin::testing::ProgramRun run = limited(high + 16 * 1024, {good, large, finer, good});
     EXPECT_EQ(run.status, 1) << run.err;
     const std::vector<std::string> records = lines(run.out);
-    ASSERT_EQ(records.size(), 3U) << run.out << run.err;
+    ASSERT_EQ(records.size(), 4U) << run.out << run.err;
     EXPECT_EQ(records[0].rfind(good + ": " + plainReading, 0), 0U) << records[0];
     EXPECT_EQ(records[1], large + ": cannot tell: out of memory");
-    EXPECT_EQ(records[2].rfind(good + ": " + plainReading, 0), 0U) << records[2];
+    EXPECT_EQ(records[2], finer + ": cannot tell: out of memory");
+    EXPECT_EQ(records[3].rfind(good + ": " + plainReading, 0), 0U) << records[3];
 }
 
 // A folder --annotate cannot even look at is a usage error, not an abort.

@@ -220,3 +220,46 @@ TEST(PhotoDecode, FilesThatCannotBeReadNamed) {
 }
 
 }  // namespace
+
+// A decoding's estimate is taken from the budget it is given before any
+// pixel is decoded, or, when it does not fit, nothing is taken and the image
+// is refused as too large, saying why. The same pixels cost more to decode
+// progressive than baseline, and far more arithmetic-coded.
+TEST(PhotoDecode, DecodingChargedToItsBudget) {
+    cv::Mat noise(360, 480, CV_8UC3);
+    cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    const JpegCoding dense{.quality = 100, .fullChroma = true};
+    JpegCoding progressive = dense, arithmetic = dense;
+    progressive.progressive = true;
+    arithmetic.arithmetic = true;
+    struct Row {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<Row> rows = {{"baseline", jpegOf(noise, dense)},
+                                   {"progressive", jpegOf(noise, progressive)},
+                                   {"arithmetic", jpegOf(noise, arithmetic)},
+                                   {"PNG", encodePng(noise)}};
+    std::vector<std::int64_t> costs;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const int side : {0, 200}) {
+            Budget budget(1'000'000);
+            const Image image = decodeImage(row.bytes, {}, side, &budget);
+            ASSERT_EQ(image.reason, "");
+            const std::int64_t cost = decodeCost(image.coding, side);
+            EXPECT_GT(cost, 0);
+            EXPECT_EQ(budget.left(), 1'000'000 - cost);
+            if (side == 0) costs.push_back(cost);
+
+            Budget tooLittle(cost - 1);
+            const Image refused = decodeImage(row.bytes, {}, side, &tooLittle);
+            EXPECT_TRUE(refused.bgr.empty());
+            EXPECT_EQ(refused.refusal, Refusal::imageTooLarge);
+            EXPECT_EQ(refused.reason.rfind("cannot read the image: decoding it would take about ", 0), 0U) << refused.reason;
+            EXPECT_EQ(tooLittle.left(), cost - 1);
+        }
+    }
+    EXPECT_LT(costs[0], costs[1]);
+    EXPECT_LT(2 * costs[1], costs[2]);
+}

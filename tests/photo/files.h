@@ -84,10 +84,19 @@ inline std::vector<unsigned char> withExifOrientation(const std::vector<unsigned
     return out;
 }
 
-// A JPEG as libjpeg writes it: progressive (its own ten scans) or not, and
-// CMYK (inks straight from B, G, R and their mean, with Adobe's marker) or
-// YCbCr.
-inline std::vector<unsigned char> jpegOf(const cv::Mat& bgr, bool progressive, bool cmyk = false) {
+// How libjpeg is asked to write a JPEG: progressive (its own ten scans) or
+// not, CMYK (inks straight from B, G, R and their mean, with Adobe's marker)
+// or YCbCr, arithmetic-coded or Huffman, chroma at full size or halved.
+struct JpegCoding {
+    bool progressive = false;
+    bool cmyk = false;
+    int quality = 90;
+    bool arithmetic = false;
+    bool fullChroma = false;
+};
+
+inline std::vector<unsigned char> jpegOf(const cv::Mat& bgr, const JpegCoding& coding) {
+    const bool progressive = coding.progressive, cmyk = coding.cmyk;
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -100,7 +109,10 @@ inline std::vector<unsigned char> jpegOf(const cv::Mat& bgr, bool progressive, b
     info.input_components = cmyk ? 4 : 3;
     info.in_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_set_quality(&info, coding.quality, TRUE);
+    if (coding.fullChroma)
+        for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.arith_code = coding.arithmetic ? TRUE : FALSE;
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(bgr.cols) * 4);
@@ -125,6 +137,10 @@ inline std::vector<unsigned char> jpegOf(const cv::Mat& bgr, bool progressive, b
     std::vector<unsigned char> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+inline std::vector<unsigned char> jpegOf(const cv::Mat& bgr, bool progressive, bool cmyk = false) {
+    return jpegOf(bgr, JpegCoding{.progressive = progressive, .cmyk = cmyk});
 }
 
 // The JPEG with its first scan (its SOS segment and the entropy-coded data
@@ -262,6 +278,37 @@ inline std::vector<unsigned char> filteredRgbaPng(std::uint32_t width, std::uint
     appendChunk(png, "IDAT", deflatedRows(filter, std::size_t{width} * 4 * static_cast<unsigned>(bits) / 8, height));
     appendChunk(png, "IEND", {});
     return png;
+}
+
+inline void appendBytes(png_structp png, png_bytep data, std::size_t length);
+
+// Samples as they are (8 or 16 bits, 3 or 4 channels, BGR(A)) as a PNG, every
+// row given one filter (PNG_FILTER_PAETH and the like), quickly compressed.
+inline std::vector<unsigned char> pngOfSamples(const cv::Mat& samples, int filter, bool interlaced = false) {
+    std::vector<unsigned char> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, appendBytes, nullptr);
+    const int bits = samples.depth() == CV_16U ? 16 : 8;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(samples.cols), static_cast<png_uint_32>(samples.rows), bits,
+                 samples.channels() == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, filter);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    if (bits == 16) png_set_swap(png);  // the samples are little-endian in memory
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < samples.rows; ++y) png_write_row(png, samples.ptr(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
 }
 
 // A PNG written by libpng from rows of samples as the colour type lays them

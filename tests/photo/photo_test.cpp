@@ -462,6 +462,34 @@ TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
     }
 }
 
+// Asking for pictures changes no record: a small part on a large photo, read
+// from the photo decoded again finer, and parts side by side on a sheet get
+// the same records, byte for byte, with --annotate as without.
+TEST(PhotoCommand, APictureNeverChangesTheRecords) {
+    const TempDir dir;
+    const Scene far{{Band::yellow, Band::violet, Band::red, Band::gold}, 10, {3200, 2400}, 150};
+    cv::Mat sheet(1200, 2400, CV_8UC3);
+    const std::vector<std::vector<Band>> values = {{Band::green, Band::blue, Band::brown, Band::gold},
+                                                   {Band::brown, Band::green, Band::red, Band::gold},
+                                                   {Band::red, Band::red, Band::orange, Band::gold},
+                                                   {Band::orange, Band::white, Band::brown, Band::gold}};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        draw(Scene{values[i], 30.0 * static_cast<double>(i), {600, 1200}, 220})
+            .bgr.copyTo(sheet(cv::Rect(static_cast<int>(i) * 600, 0, 600, 1200)));
+    const std::vector<std::string> paths = {save(dir, "far.jpg", draw(far).bgr), save(dir, "sheet.png", sheet),
+                                            save(dir, "plain.jpg", draw(plain).bgr)};
+    std::vector<std::string> args{"--format", "json"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const Outcome alone = runPhoto(args);
+    args.insert(args.begin(), {"--annotate", dir.path + "/pictures"});
+    const Outcome pictured = runPhoto(args);
+    EXPECT_EQ(lines(alone.out).size(), 6U) << alone.out;
+    EXPECT_EQ(pictured.out, alone.out);
+    EXPECT_EQ(pictured.status, alone.status) << pictured.err;
+    for (const char* name : {"/far.png", "/sheet.png", "/plain.png"})
+        EXPECT_EQ(readImageFile(dir.path + "/pictures" + name).reason, "") << name;
+}
+
 // A large photo is decoded smaller for the reader; where the part lies is
 // still told in the photo's own pixels, JPEG (scaled in the DCT) and PNG
 // (averaged over blocks) alike.
