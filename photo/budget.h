@@ -26,8 +26,9 @@ inline constexpr std::int64_t leastReadingMicros = 15'000;
 inline constexpr double readingMicrosPerPixel = 0.26;
 
 // What decoding a photo must leave for reading it: its whole reading and
-// about six parts of 800×600 pixels the first time; the parts a second time,
-// finer, for its small parts, once the whole reading is charged.
+// parts (two of 800×600 pixels, a dozen of 200×200) the first time; the
+// parts a second time, finer, for its small parts, once the whole reading is
+// charged.
 inline constexpr std::int64_t keptForPartsMicros = 300'000;
 inline constexpr std::int64_t keptForReadingMicros = wholeReadingMicros + keptForPartsMicros;
 
