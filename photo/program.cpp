@@ -364,8 +364,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         printRecord(c.out.text(), c.format, record);
         if (record.refused) status = cli::refused;
     }
-    c.out.flush();
-    std::fflush(c.streams.out);
+    if (!c.out.flush()) return cli::refused;  // told once the run ends
     const bool looked = std::any_of(records.begin(), records.end(), [](const Record& r) { return r.looked; });
     if (request.annotate.empty() || !looked) return status;
 
@@ -418,7 +417,6 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     auto refuse = [&](std::string_view input, photo::Refusal refusal, std::string reason) {
         printRecord(c.out.text(), c.format, Record{.input = input, .refused = photo::Refused{refusal, std::move(reason)}});
         c.out.flush();
-        std::fflush(c.streams.out);
         status = cli::refused;
     };
 
@@ -430,8 +428,10 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
                 if (!overwrites.empty()) return cli::usageError(c, overwrites);
             }
         }
-        for (const std::string& image : request.images)
+        for (const std::string& image : request.images) {
             status = std::max(status, answerImage(c, request, reader, image));
+            if (c.out.failed()) break;
+        }
         return status;
     }
 
@@ -439,7 +439,9 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     // come as the photos are taken. A picture is checked against every input
     // named so far, its own included.
     cli::LineReader lines(c.streams.in);
-    while (const std::optional<cli::LineReader::Line> line = lines.next()) {
+    while (!c.out.failed()) {
+        const std::optional<cli::LineReader::Line> line = lines.next();
+        if (!line) break;
         if (line->tooLong) {
             refuse({}, photo::Refusal::badLine, cli::tooLongText(line->number));
             continue;
@@ -475,5 +477,5 @@ int main(int argc, char** argv) {
     }
     photo::removeAsideFilesOnSignals();
 
-    return ringcode::cli::exitStatus(ringcode::cli::run(args, {stdin, stdout, stderr}, readPhotos));
+    return ringcode::cli::run(args, {stdin, stdout, stderr}, readPhotos);
 }

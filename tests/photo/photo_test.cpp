@@ -493,6 +493,7 @@ TEST(PhotoCommand, UsageErrors) {
     const TempDir dir;
     const std::string photo = save(dir, "part.png", draw(plain).bgr);
     const std::string file = save(dir, "file", std::vector<unsigned char>{'x'});
+    const std::string newdir = dir.path + "/newdir";
     struct Row {
         std::vector<std::string> args;
         std::string says;
@@ -508,6 +509,9 @@ TEST(PhotoCommand, UsageErrors) {
         {{"--annotate", dir.path + "/./", "other.jpg", photo},
          "ringcode: --annotate: the picture of '" + photo + "' would overwrite the input '" + photo + "'\n"},
         {{"--annotate", file, photo}, "ringcode: --annotate: cannot make the folder '" + file + "'"},
+        // Nothing joined: the next argument is no value of the option's.
+        {{"--annotate=", newdir, photo}, "ringcode: option '--annotate' has nothing after '='\n"},
+        {{"--format=", "json", photo}, "ringcode: option '--format' has nothing after '='\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
@@ -518,6 +522,7 @@ TEST(PhotoCommand, UsageErrors) {
         EXPECT_NE(run.err.find("Try 'ringcode photo --help'"), std::string::npos) << run.err;
     }
     EXPECT_EQ(readImageFile(photo).reason, "");  // still the photo
+    EXPECT_NE(access(newdir.c_str(), F_OK), 0);  // nothing made
 }
 
 }  // namespace
