@@ -31,10 +31,14 @@ using SizeType = std::size_t;
 
 namespace ringcode::cli {
 
-// The bytes as they may go to a terminal: control bytes (but tab and
-// newline) and bytes of no well-formed UTF-8 sequence written as "\x1B",
-// so that a line echoed in a message or an answer cannot drive the terminal.
-std::string shown(std::string_view bytes);
+// Which line-shaping bytes shown() keeps: a message may hold tabs and line
+// breaks, a line's field neither (a file name may hold both).
+enum class Kept : std::uint8_t { tabsAndNewlines, tabs, nothing };
+
+// The bytes as they may go to a terminal: control bytes (but those kept) and
+// bytes of no well-formed UTF-8 sequence written as "\x1B", so that a line
+// echoed in a message or an answer cannot drive the terminal.
+std::string shown(std::string_view bytes, Kept kept = Kept::tabsAndNewlines);
 
 // The bytes as UTF-8: each maximal run of bytes that cannot begin or continue
 // a character becomes one U+FFFD, the same text nlohmann::json's

@@ -91,11 +91,26 @@ void jsonBody(cli::JsonLine& line, const photo::Body& body, cv::Size photo) {
     line.key("image").beginArray().integer(photo.width).integer(photo.height).endArray();
 }
 
-// A name or a reason as one field of one line: a line break (a name may
-// hold one; OpenCV's messages do) would split the record, a tab the TSV
-// fields.
+// A name or a reason as one field of one line, escaped as the other commands
+// echo a line: a line break (a name may hold one; OpenCV's messages do) would
+// split the record, a tab the TSV fields, an escape drive the terminal.
 void appendOneLine(std::string& out, std::string_view text, bool tabsToo) {
-    for (const char ch : text) out += ch == '\n' || ch == '\r' || (tabsToo && ch == '\t') ? ' ' : ch;
+    out += cli::shown(text, tabsToo ? cli::Kept::nothing : cli::Kept::tabs);
+}
+
+// A name that is not UTF-8 has its bytes in hex beside it: JSON holds only
+// text, and "input" gives the name's bytes that are no UTF-8 as U+FFFD.
+void jsonInput(cli::JsonLine& line, std::string_view input) {
+    line.field("input", input);
+    if (cli::isUtf8(input)) return;
+    constexpr char hex[] = "0123456789abcdef";
+    std::string bytes;
+    for (const char ch : input) {
+        const auto byte = static_cast<unsigned char>(ch);
+        bytes += hex[byte >> 4];
+        bytes += hex[byte & 15];
+    }
+    line.field("input_hex", bytes);
 }
 
 void printRecord(std::string& out, Format format, const Record& r) {
@@ -151,7 +166,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
         return;
     case Format::json: {
         cli::JsonLine line(out);
-        line.field("input", r.input);
+        jsonInput(line, r.input);
         if (r.reading.part > 0) line.field("part", r.reading.part);
         if (r.refused) {
             line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->refusal));
@@ -385,7 +400,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         why = e.what();
     }
     if (!why.empty()) {
-        c.err.text() += "ringcode: cannot write " + output.string() + ": " + why + "\n";
+        c.err.text() += "ringcode: cannot write " + cli::shown(output.string()) + ": " + why + "\n";
         c.err.flush();
         std::fflush(c.streams.err);
         status = pictureNotWritten;

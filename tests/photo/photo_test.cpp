@@ -399,7 +399,7 @@ TEST(PhotoCommand, PathsFromStandardInput) {
     const std::vector<std::string> records = lines(text.out);
     ASSERT_EQ(records.size(), 4U) << text.out;
     expectReading(records[0], good, "yellow violet red gold = 4,7 Ком ±5 %");
-    expectCannotTell(records[1], odd, "no such file");
+    expectCannotTell(records[1], dir.path + "/caf\\xE9.jpg", "no such file");
     expectCannotTell(records[2], blank, "");
     expectReading(records[3], good, "yellow violet red gold = 4,7 Ком ±5 %");
 
