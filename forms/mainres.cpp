@@ -7,7 +7,7 @@
 #include "forms/qtext.h"
 #include "forms/tolcolor.h"
 #include "photoclient/photoinput.h"
-#include "photoclient/readerprogram.h"
+#include "readerpath/readerprogram.h"
 #include "toolkit/accelerators.h"
 #include "toolkit/activation.h"
 #include "toolkit/colour.h"
@@ -89,7 +89,7 @@ TMainform::TMainform(toolkit::Activation& activation, QWidget* parent)
     accelerators_ = new toolkit::WindowAccelerators(this);
     photoInput_ = new PhotoInput(this);
     connect(photoInput_, &PhotoInput::given, this, &TMainform::readphoto);
-    photoReader_ = new PhotoReader(QString::fromStdString(photoclient::photoReaderProgram()), this);
+    photoReader_ = new PhotoReader(QString::fromStdString(readerpath::photoReaderProgram()), this);
     // Queued: the answer may open a message box, which must not run inside
     // the reader's own slot.
     connect(photoReader_, &PhotoReader::answered, this, &TMainform::photoanswer, Qt::QueuedConnection);

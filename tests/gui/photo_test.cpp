@@ -32,14 +32,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "forms/phototexts.h"
 #include "photo/refusal.h"
 #include "photoclient/photoreader.h"
-#include "photoclient/readerprogram.h"
+#include "readerpath/readerprogram.h"
 
 #include <signal.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -254,7 +256,7 @@ void PhotoTest::initTestCase() {
 }
 
 void PhotoTest::readerInTheBuildTree() {
-    const QFileInfo found(QString::fromStdString(photoclient::photoReaderProgram(VELBRIN_DIR)));
+    const QFileInfo found(QString::fromStdString(readerpath::photoReaderProgram(VELBRIN_DIR)));
     QVERIFY(found.isExecutable());
     QCOMPARE(found.canonicalFilePath(), QFileInfo(QStringLiteral(PHOTO_READER)).canonicalFilePath());
 }
