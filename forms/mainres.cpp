@@ -296,8 +296,8 @@ void TMainform::Exit1Click() { QCoreApplication::exit(0); }
 void TMainform::About1Click() { activation_.show(AboutBox); }
 
 void TMainform::CalculateClick() {
-    const auto refuse = [] {
-        toolkit::messageBox(qtext(ringcode::refusalText), qtext(ringcode::refusalTitle));
+    const auto refuse = [this] {
+        toolkit::messageBox(this, qtext(ringcode::refusalText), qtext(ringcode::refusalTitle));
     };
     try {
         const std::string entry = ui_->Entervalue->text().toStdString();
@@ -366,25 +366,25 @@ void TMainform::photoanswer(const PhotoReading& reading) {
     const QString parts = photoPartsText(reading);
     auto withParts = [&](const QString& text) { return parts.isEmpty() ? text : parts + QStringLiteral("\n\n") + text; };
     if (!reading.read() && !reading.likeliest) {
-        toolkit::messageBox(withParts(photoReasonText(reading.code)), title);
+        toolkit::messageBox(this, withParts(photoReasonText(reading.code)), title);
         return;
     }
     const RingPlanOrLack plan = ringPlan(reading);
     if (!plan.plan) {
-        toolkit::messageBox(withParts(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code)),
+        toolkit::messageBox(this, withParts(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code)),
                             title);
         return;
     }
     if (!reading.read()) {
         // Not sure enough to set by itself: the user decides.
-        if (toolkit::questionBox(withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle))) setrings(*plan.plan);
+        if (toolkit::questionBox(this, withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle))) setrings(*plan.plan);
         return;
     }
     setrings(*plan.plan);
     if (reading.best.confidence < sureConfidence)
-        toolkit::messageBox(withParts(photoUnsureText(reading)), qtext(photoUnsureTitle));
+        toolkit::messageBox(this, withParts(photoUnsureText(reading)), qtext(photoUnsureTitle));
     else if (!parts.isEmpty())
-        toolkit::messageBox(parts, qtext(photoPartsTitle));
+        toolkit::messageBox(this, parts, qtext(photoPartsTitle));
 }
 
 // As a person sets the rings: the ring count's radio button, the kind's menu

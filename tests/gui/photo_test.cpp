@@ -240,6 +240,7 @@ private slots:
     void likeliestReadingAsked_data();
     void likeliestReadingAsked();
     void severalPartsReadForTheCentralOne();
+    void boxesBelongToTheMainWindow();
 
 private:
     QTemporaryDir dir_;
@@ -785,6 +786,37 @@ void PhotoTest::severalPartsReadForTheCentralOne() {
     QCOMPARE(messages.seen, QStringList{"На снимке несколько резисторов: Резисторов на снимке: 2. "
                                        "Прочитан ближайший к центру снимка."});
     QCOMPARE(stateOf(d), clicked);
+}
+
+// The boxes the main window opens, the entry's refusal and a photo's alike,
+// are transient for it, not for Qt's hidden leader window: the window manager
+// then minimises and restores the two together, and a box minimised alone
+// cannot leave the main window taking no input.
+void PhotoTest::boxesBelongToTheMainWindow() {
+    const QString photo = dir_.path() + "/paper.jpg";
+    QFile(photo).open(QIODevice::WriteOnly);
+    Driver d;
+    d.main().setPhotoReaderProgram(
+        readerScript(R"(echo '{"input": "paper.jpg", "error": "no resistor found", "code": "no-resistor"}')"));
+    QStringList owners;
+    QPointer<QMessageBox> answered;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == answered) return;
+        answered = box;
+        const QWindow* owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        owners << box->windowTitle() + (owner && owner == d.main().windowHandle() ? ": the main window" : ": another");
+        QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    });
+    watch.start();
+    d.typeEntry(QStringLiteral("abc"));
+    d.click(d.control("Calculate"));
+    QVERIFY(dropFiles(&d.main(), {photo}));
+    waitForReading();
+    QVERIFY(waitUntil([&] { return owners.size() == 2 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(owners, (QStringList{qtext(ringcode::refusalTitle) + ": the main window", "Снимок не прочитан: the main window"}));
 }
 
 QTEST_MAIN(PhotoTest)
