@@ -376,15 +376,14 @@ void TMainform::photoanswer(const PhotoReading& reading) {
         return;
     }
     if (!reading.read()) {
-        // Not sure enough to set by itself: the user decides.
-        if (toolkit::questionBox(this, withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle))) setrings(*plan.plan);
+        // The reader was not sure: the user decides.
+        if (toolkit::questionBox(this, withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle)))
+            setrings(*plan.plan);
         return;
     }
+    // A reading is sure by the reader's own calibrated threshold.
     setrings(*plan.plan);
-    if (reading.best.confidence < sureConfidence)
-        toolkit::messageBox(this, withParts(photoUnsureText(reading)), qtext(photoUnsureTitle));
-    else if (!parts.isEmpty())
-        toolkit::messageBox(this, parts, qtext(photoPartsTitle));
+    if (!parts.isEmpty()) toolkit::messageBox(this, parts, qtext(photoPartsTitle));
 }
 
 // As a person sets the rings: the ring count's radio button, the kind's menu

@@ -69,18 +69,6 @@ QString photoLackText(const PhotoReading& reading, std::string_view lack) {
     return QStringLiteral("Кольца на снимке: ") + ringWords(reading.best.rings) + QStringLiteral(" - ") + qtext(lack);
 }
 
-QString photoUnsureText(const PhotoReading& reading) {
-    QString text = QStringLiteral("Уверенность чтения ") + percent(reading.best.confidence);
-    if (!reading.alternatives.empty()) {
-        text += QStringLiteral("\nДругие варианты:");
-        for (const PhotoCandidate& other : reading.alternatives)
-            text += QLatin1Char('\n') + ringWords(other.rings) + QStringLiteral(" - ") +
-                    qtext(ringcode::valueText(other.value)) + QStringLiteral(" (") + percent(other.confidence) +
-                    QLatin1Char(')');
-    }
-    return text;
-}
-
 QString photoLikeliestText(const PhotoReading& reading) {
     return QStringLiteral("Цвета колец на снимке не различить наверняка.\nВероятнее всего: ") +
            ringWords(reading.best.rings) + QStringLiteral(" - ") + qtext(ringcode::valueText(reading.best.value)) +

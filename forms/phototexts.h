@@ -7,9 +7,6 @@
 
 #include <string_view>
 
-// Readings less sure than this are set, and the user is asked to check them.
-inline constexpr double sureConfidence = 0.9;
-
 inline constexpr std::string_view photoRefusalTitle = "Снимок не прочитан";
 inline constexpr std::string_view photoUnsureTitle = "Проверьте кольца";
 inline constexpr std::string_view photoPartsTitle = "На снимке несколько резисторов";
@@ -21,9 +18,6 @@ QString photoReasonText(std::string_view code);
 
 // A reading the window cannot show: its rings, and what the window lacks.
 QString photoLackText(const PhotoReading& reading, std::string_view lack);
-
-// An unsure reading: how sure it is, and the other readings it might be.
-QString photoUnsureText(const PhotoReading& reading);
 
 // No sure reading, but a likeliest one: what it is, how sure, and whether
 // the rings should be set to it.

@@ -454,9 +454,9 @@ void PhotoTest::readingTheWindowCannotShow() {
     QFETCH(QString, message);
     const QString photo = dir_.path() + "/p.jpg";
     QFile(photo).open(QIODevice::WriteOnly);
-    const bool unsure = message.startsWith("Проверьте");
+    const bool sets = message.isEmpty();
 
-    const QString clicked = unsure ? clickedState({"yellow", "violet", "red", "gold"}) : QString();
+    const QString clicked = sets ? clickedState({"yellow", "violet", "red", "gold"}) : QString();
     Driver d;
     QFile json(dir_.path() + "/answer.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
@@ -468,9 +468,14 @@ void PhotoTest::readingTheWindowCannotShow() {
     MessageCatcher messages;
     QVERIFY(dropFiles(&d.main(), {photo}));
     waitForReading();
+    if (sets) {
+        QVERIFY(waitUntil([&] { return stateOf(d) == clicked; }));
+        QCOMPARE(messages.seen, QStringList());
+        return;
+    }
     QVERIFY(waitUntil([&] { return !messages.seen.isEmpty(); }));
     QCOMPARE(messages.seen.front(), message);
-    QCOMPARE(stateOf(d), unsure ? clicked : before);
+    QCOMPARE(stateOf(d), before);
 }
 
 void PhotoTest::refusedDrops_data() {
@@ -721,25 +726,50 @@ void PhotoTest::pastedImageTooLarge() {
 }
 
 // No sure reading, but a likeliest one: the user is asked, and the rings are
-// set as the sure path sets them only on Да.
+// set as the sure path sets them only on Да. A value keeps its unit on its
+// line. Below the floor a likeliest reading is no question: the rings could
+// not be read.
 void PhotoTest::likeliestReadingAsked_data() {
+    QTest::addColumn<QStringList>("rings");
+    QTest::addColumn<QByteArray>("value");  // significand and exponent, as the reader writes them
+    QTest::addColumn<double>("confidence");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("Да") << true;
-    QTest::newRow("Нет") << false;
+    QTest::addColumn<QString>("message");
+    const QStringList fourSevenK{"yellow", "violet", "red", "gold"};
+    const QString asked = "Проверьте кольца: Цвета колец на снимке не различить наверняка.\nВероятнее всего: ";
+    const QString question = "\nУстановить эти кольца? [Да|Нет]";
+    QTest::newRow("Да") << fourSevenK << QByteArray("47, \"exponent\": 2") << 0.62 << true
+                        << asked + "жёлтый фиолетовый красный золотистый - 4,7\u00A0Ком (уверенность 62%)" + question;
+    QTest::newRow("Нет") << fourSevenK << QByteArray("47, \"exponent\": 2") << 0.62 << false
+                         << asked + "жёлтый фиолетовый красный золотистый - 4,7\u00A0Ком (уверенность 62%)" + question;
+    QTest::newRow("15 kOhm, at the floor") << QStringList{"brown", "green", "orange", "gold"}
+                                           << QByteArray("15, \"exponent\": 3") << questionFloor << true
+                                           << asked + "коричневый зелёный оранжевый золотистый - 15\u00A0Ком (уверенность " +
+                                                  QString::number(std::lround(questionFloor * 100)) + "%)" + question;
+    QTest::newRow("below the floor") << fourSevenK << QByteArray("47, \"exponent\": 2") << questionFloor - 0.01 << true
+                                     << "Снимок не прочитан: На снимке не различить цвета колец";
+    QTest::newRow("a picture of text") << QStringList{"white", "black", "black", "gold"}
+                                       << QByteArray("90, \"exponent\": 0") << 0.05 << true
+                                       << "Снимок не прочитан: На снимке не различить цвета колец";
 }
 
 void PhotoTest::likeliestReadingAsked() {
+    QFETCH(QStringList, rings);
+    QFETCH(QByteArray, value);
+    QFETCH(double, confidence);
     QFETCH(bool, yes);
+    QFETCH(QString, message);
     const QString photo = dir_.path() + "/unsure.jpg";
     QFile(photo).open(QIODevice::WriteOnly);
-    const QString clicked = clickedState({"yellow", "violet", "red", "gold"});
+    const bool asked = message.endsWith("[Да|Нет]");
+    const QString clicked = clickedState(rings);
     Driver d;
     QFile json(dir_.path() + "/likeliest.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(R"({"input": "unsure.jpg", "error": "rings unclear", "code": "rings-unclear", "likeliest": )"
-               R"({"rings": ["yellow", "violet", "red", "gold"], "value": {"significand": 47, "exponent": 2, )"
-               R"("unit": "\u03A9"}, "tolerance_percent": "5", "confidence": 0.62}, )"
-               R"("body": {"centre": [10, 10], "length": 40, "width": 12, "angle": 0}})"
+    json.write(R"({"input": "unsure.jpg", "error": "rings unclear", "code": "rings-unclear", "likeliest": {"rings": [")" +
+               rings.join(R"(", ")").toUtf8() + R"("], "value": {"significand": )" + value +
+               R"(, "unit": "\u03A9"}, "tolerance_percent": "5", "confidence": )" + QByteArray::number(confidence, 'f', 2) +
+               R"(}, "body": {"centre": [10, 10], "length": 40, "width": 12, "angle": 0}})"
                "\n");
     json.close();
     d.main().setPhotoReaderProgram(readerScript("cat '" + json.fileName().toUtf8() + "'"));
