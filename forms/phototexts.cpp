@@ -37,6 +37,8 @@ constexpr CodeText codeTexts[] = {
     {codeOf(Refusal::readerFailed), "Программа чтения снимков завершилась с ошибкой"},
     {codeOf(Refusal::wouldOverwrite), "Рисунок снимка записался бы поверх снимка"},
     {codeOf(Refusal::badLine), "Строка не называет файл снимка"},
+    {codeOf(Refusal::outOfTime), "Резистор не прочитан: время на снимок вышло"},
+    {codeOf(Refusal::tooManyParts), "На снимке больше резисторов, чем читается за раз"},
     {readerMissing, "Не найдена программа чтения снимков ringcode-photo"},
     {readerCrashed, "Программа чтения снимков завершилась с ошибкой"},
     {readerGarbled, "Программа чтения снимков завершилась с ошибкой"},

@@ -3,7 +3,9 @@
 // or an image no larger than asked, within the declared size, that the
 // reader reads or refuses without an exception. Run with -rss_limit_mb=256
 // and a -timeout, the program's own bounds on memory and time.
+#include "photo/budget.h"
 #include "photo/decode.h"
+#include "photo/parts.h"
 #include "photo/reader.h"
 #include "photo/readable.h"
 
@@ -43,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("decoded smaller than the reader needs");
     if (shapeRefusal(image.size)) return 0;
     try {
-        reader.readParts(image.bgr, [&](int side) { return decodeImage({data, size}, limits, side).bgr; });
+        Budget budget;
+        readParts(reader, image.bgr, budget, [&](int side) { return decodeImage({data, size}, limits, side).bgr; });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_photo_reader: %s\n", e.what());
         std::abort();

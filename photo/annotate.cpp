@@ -106,7 +106,7 @@ cv::Scalar captionColour(const Reading& reading) {
 
 }  // namespace
 
-cv::Mat annotated(const cv::Mat& bgr, const std::vector<Marked>& parts) {
+cv::Mat annotated(const cv::Mat& bgr, const std::vector<Marked>& parts, int partsInImage) {
     const int longer = std::max(bgr.cols, bgr.rows);
     const double s = longer > annotatedSide ? double{annotatedSide} / longer : 1.0;
     cv::Mat out;
@@ -119,7 +119,7 @@ cv::Mat annotated(const cv::Mat& bgr, const std::vector<Marked>& parts) {
     }
     const int side = std::max(out.cols, out.rows);
     const Pen pen{s, std::max(1, side / 600), std::max(0.4, side / 1600.0 * 0.8)};
-    const bool numbered = std::count_if(parts.begin(), parts.end(), [](const Marked& m) { return m.reading.part > 0; }) > 1;
+    const bool numbered = partsInImage > 1;
     std::vector<std::string> captions;
     for (const Marked& part : parts) {
         const cv::Point numberAt = drawPart(out, part.reading, pen);

@@ -41,13 +41,10 @@ std::optional<BodyMap> BodyMap::fromBytes(const char* bytes, std::size_t size) {
 
 cv::Mat BodyMap::chances(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return {};
-    SquareAnswer seen = answerOnSquare(net_, bgr, inputSide);
+    constexpr int cells = inputSide / cell;
+    SquareAnswer seen = answerOnSquare(net_, bgr, inputSide, "the part finder", {1, 1, cells, cells});
     cv::Mat& logits = seen.answer;  // 1 x 1 x side/cell x side/cell
     const int w = seen.laid.width, h = seen.laid.height;
-    constexpr int cells = inputSide / cell;
-    if (logits.dims != 4 || logits.size[0] != 1 || logits.size[1] != 1 || logits.size[2] != cells ||
-        logits.size[3] != cells)
-        return {};
     cv::Mat map(cells, cells, CV_32F, logits.ptr<float>());
     cv::Mat chance;
     cv::exp(-map, chance);

@@ -25,9 +25,6 @@ constexpr double leastChance = 0.25;
 // Two boxes that overlap by this much (intersection over union) are one part.
 constexpr double sameOverlap = 0.5;
 
-// More than any photo of parts at the bench holds; bounds the reading time.
-constexpr std::size_t mostParts = 32;
-
 const unsigned char builtinNetwork[] = {
 #include "photo/model/detector.inc"
 };
@@ -95,29 +92,28 @@ std::vector<Detection> peaks(const cv::Mat& answer) {
     std::stable_sort(found.begin(), found.end(), [](const Detection& a, const Detection& b) { return a.chance > b.chance; });
     std::vector<Detection> kept;
     for (const Detection& d : found) {
-        if (kept.size() == mostParts) break;
         if (std::none_of(kept.begin(), kept.end(), [&](const Detection& k) { return overlap(k.box, d.box) >= sameOverlap; }))
             kept.push_back(d);
     }
     return kept;
 }
 
-std::optional<std::vector<Detection>> Detector::parts(const cv::Mat& bgr) {
-    if (bgr.empty() || bgr.type() != CV_8UC3) return std::nullopt;
-    const SquareAnswer seen = answerOnSquare(net_, bgr, inputSide);
-    const cv::Mat& answer = seen.answer;
-    const double scale = seen.scale;
+Detections Detector::parts(const cv::Mat& bgr) {
+    if (bgr.empty() || bgr.type() != CV_8UC3) return {};
     constexpr int cells = inputSide / cell;
-    if (answer.dims != 4 || answer.size[0] != 1 || answer.size[1] != 5 || answer.size[2] != cells ||
-        answer.size[3] != cells)
-        return std::nullopt;
-    std::vector<Detection> found = peaks(answer);
+    const SquareAnswer seen = answerOnSquare(net_, bgr, inputSide, "the part detector", {1, 5, cells, cells});
     // Back to the image's pixels; what lies on the grey beyond it is none.
     const cv::Rect2d image(0, 0, bgr.cols, bgr.rows);
-    std::vector<Detection> out;
-    for (Detection& d : found) {
+    Detections out;
+    for (Detection& d : peaks(seen.answer)) {
+        const double scale = seen.scale;
         d.box = cv::Rect2d(d.box.x / scale, d.box.y / scale, d.box.width / scale, d.box.height / scale) & image;
-        if (d.box.area() > 0) out.push_back(d);
+        if (d.box.area() <= 0) continue;
+        if (out.found.size() == mostDetections) {
+            out.more = true;
+            break;
+        }
+        out.found.push_back(d);
     }
     return out;
 }

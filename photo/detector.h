@@ -19,6 +19,17 @@ struct Detection {
     double chance = 0;
 };
 
+// The parts found, likeliest first, and whether there were more than are
+// read in one photo (the likeliest of them are kept).
+struct Detections {
+    std::vector<Detection> found;
+    bool more = false;
+};
+
+// The most parts read in one photo: more than any photo of parts at the bench
+// holds, and what bounds the reading's time.
+inline constexpr std::size_t mostDetections = 32;
+
 class Detector {
 public:
     // The network built in, or one from an ONNX file; none when it cannot be read.
@@ -26,9 +37,9 @@ public:
     static std::optional<Detector> fromFile(const std::string& path);
     static std::optional<Detector> fromBytes(const char* bytes, std::size_t size);
 
-    // The parts in an 8-bit BGR image, likeliest first; none when the
-    // network does not answer as fitted.
-    std::optional<std::vector<Detection>> parts(const cv::Mat& bgr);
+    // The parts in an 8-bit BGR image, at most mostDetections of them;
+    // BrokenNetwork when the network does not answer as fitted.
+    Detections parts(const cv::Mat& bgr);
 
 private:
     explicit Detector(cv::dnn::Net net) : net_(std::move(net)) {}
@@ -37,8 +48,8 @@ private:
 
 // The likeliest boxes of a network's answer (1 × 5 × rows × columns: the
 // chance of a centre per cell, the box's size as logarithms, the centre's
-// place within the cell), in the input's pixels; apart so that no two
-// overlap by half.
+// place within the cell), in the input's pixels, likeliest first; apart so
+// that no two overlap by half. Every one, however many.
 std::vector<Detection> peaks(const cv::Mat& answer);
 
 }  // namespace ringcode::photo

@@ -46,15 +46,24 @@ Frame canonicalFrame(const cv::Mat& bgr) {
     const std::int64_t across = frame.transposed ? lean.y : lean.x, down = frame.transposed ? lean.x : lean.y;
     frame.flipX = across < 0;
     frame.flipY = down < 0;
-    cv::Mat turned = bgr;
-    if (frame.transposed) cv::transpose(bgr, turned);
-    if (frame.flipX || frame.flipY) {
+    frame.bgr = frame.turnedLike(bgr);
+    return frame;
+}
+
+cv::Mat Frame::turnedLike(const cv::Mat& other) const {
+    // Never the caller's pixels as the destination: OpenCV transposes a
+    // square image in place.
+    cv::Mat turned;
+    if (transposed)
+        cv::transpose(other, turned);
+    else
+        turned = other;
+    if (flipX || flipY) {
         cv::Mat flipped;
-        cv::flip(turned, flipped, frame.flipX && frame.flipY ? -1 : frame.flipX ? 1 : 0);
+        cv::flip(turned, flipped, flipX && flipY ? -1 : flipX ? 1 : 0);
         turned = flipped;
     }
-    frame.bgr = turned;
-    return frame;
+    return turned;
 }
 
 cv::Point2d Frame::toPhoto(cv::Point2d p) const {

@@ -12,6 +12,8 @@ struct Frame {
     cv::Mat bgr;  // the photo as the reader sees it: landscape, its weight right and down
     bool transposed = false, flipX = false, flipY = false;  // done in this order to the photo
 
+    // Another decoding of the same photo (finer, say) turned as `bgr` was.
+    cv::Mat turnedLike(const cv::Mat& other) const;
     // A point of `bgr` in the photo's own pixels.
     cv::Point2d toPhoto(cv::Point2d p) const;
     // A direction in `bgr` (degrees, y down) in the photo's.

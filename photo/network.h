@@ -8,10 +8,25 @@
 #include <opencv2/dnn.hpp>
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ringcode::photo {
+
+// A network that throws, or answers in another shape than it was fitted to:
+// the reader is broken, whatever the photo, and says so with OpenCV's words.
+class BrokenNetwork : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The network's answer to an input blob; BrokenNetwork, naming the network
+// ("the part detector"), when it throws or its answer's shape is not `shape`
+// (a -1 in it takes any size).
+cv::Mat answerOf(cv::dnn::Net& net, const cv::Mat& blob, std::string_view network, std::initializer_list<int> shape);
 
 std::optional<cv::dnn::Net> onnxNetwork(const char* bytes, std::size_t size);
 std::optional<cv::dnn::Net> onnxNetworkFile(const std::string& path);
@@ -20,10 +35,11 @@ std::optional<cv::dnn::Net> onnxNetworkFile(const std::string& path);
 // is `side`, laid at the top left of a side × side square of mid grey,
 // (pixel - 127.5) / 255 in BGR, as both were fitted.
 struct SquareAnswer {
-    cv::Mat answer;     // the network's output; empty when it failed
+    cv::Mat answer;     // the network's output
     double scale = 0;   // input pixels per photo pixel
     cv::Size laid;      // the photo's size within the square
 };
-SquareAnswer answerOnSquare(cv::dnn::Net& net, const cv::Mat& bgr, int side);
+SquareAnswer answerOnSquare(cv::dnn::Net& net, const cv::Mat& bgr, int side, std::string_view network,
+                           std::initializer_list<int> shape);
 
 }  // namespace ringcode::photo

@@ -5,7 +5,9 @@
 #include "cli/lines.h"
 #include "cli/photo.h"
 #include "photo/annotate.h"
+#include "photo/budget.h"
 #include "photo/decode.h"
+#include "photo/parts.h"
 #include "photo/readable.h"
 #include "photo/reader.h"
 
@@ -48,8 +50,9 @@ struct Record {
     // Cannot tell, but a part was found: the likeliest reading all the same,
     // for a person or a program to judge (reading.unsure its rings).
     std::optional<Part> likeliest = {};
-    // The image holds more than one part: a line names its part.
-    bool several = false;
+    // The parts the reader found in the image; with more than one, a line
+    // names its part.
+    int partsInImage = 0;
     cv::Size photoSize = {};  // the photo's own, upright, where a part was found
 };
 
@@ -118,7 +121,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
     switch (format) {
     case Format::text:
         appendOneLine(out, r.input, false);
-        if (r.several && r.reading.part > 0) {
+        if (r.partsInImage > 1 && r.reading.part > 0) {
             out += ": ";
             appendPlace(out, r.reading);
         }
@@ -168,6 +171,8 @@ void printRecord(std::string& out, Format format, const Record& r) {
         cli::JsonLine line(out);
         jsonInput(line, r.input);
         if (r.reading.part > 0) line.field("part", r.reading.part);
+        // what the reader counted, so that no program counts again
+        line.field("counted", r.reading.part > 0).field("parts", r.partsInImage);
         if (r.refused) {
             line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->refusal));
             if (r.reading.part > 0) jsonBody(line, r.reading.body, r.photoSize);
@@ -277,28 +282,37 @@ Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, c
     return r;
 }
 
-// An image's records: one a part found, or one saying why none was.
+// An image's records: one a part found, or one saying why none was, and
+// one more when it holds more parts than are read.
 std::vector<Record> readOne(std::string_view input, const photo::Image& image, photo::Reader& reader,
-                            const photo::Reader::Finer& finer) {
+                            photo::Budget& budget, const photo::Finer& finer) {
     if (!image.reason.empty()) return {Record{.input = input, .refused = photo::Refused{image.refusal, image.reason}}};
     const cv::Size size = image.size;
     if (std::optional<photo::Refused> refused = photo::shapeRefusal(size))
         return {Record{.input = input, .refused = std::move(refused)}};
-    std::vector<photo::Reading> readings;
+    photo::PhotoParts parts;
     try {
-        readings = reader.readParts(image.bgr, finer);
+        parts = photo::readParts(reader, image.bgr, budget, finer);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
         photo::Reading failed;
         failed.refusal = photo::Refusal::readerFailed;
         failed.reason = std::string("the reader failed: ") + e.what();
-        readings = {failed};
+        parts = {{failed}};
     }
     std::vector<Record> records;
-    for (photo::Reading& reading : readings) records.push_back(recordOf(input, std::move(reading), size, image.bgr));
-    const auto found = std::count_if(records.begin(), records.end(), [](const Record& r) { return r.reading.part > 0; });
-    for (Record& r : records) r.several = found > 1;
+    for (photo::Reading& reading : parts.readings) {
+        records.push_back(recordOf(input, std::move(reading), size, image.bgr));
+        records.back().partsInImage = parts.count;
+    }
+    if (parts.more)
+        records.push_back(Record{.input = input,
+                                 .refused = photo::Refused{photo::Refusal::tooManyParts,
+                                                           "more than " + std::to_string(photo::mostDetections) +
+                                                               " parts: only the likeliest " +
+                                                               std::to_string(photo::mostDetections) + " were read"},
+                                 .partsInImage = parts.count});
     return records;
 }
 
@@ -367,7 +381,8 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
             photo::Image again = photo::readImageFile(path, limits, longer);
             return again.size == size ? again.bgr : cv::Mat();
         };
-        records = readOne(path, image, reader, finer);
+        photo::Budget budget;
+        records = readOne(path, image, reader, budget, finer);
     } catch (const std::bad_alloc&) {
         records = {Record{.input = path, .refused = photo::Refused{photo::Refusal::outOfMemory, "out of memory"}}};
     } catch (const std::exception& e) {
@@ -391,7 +406,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
             marked.push_back({photo::scaled(record.reading, static_cast<double>(image.bgr.cols) / image.size.width,
                                      static_cast<double>(image.bgr.rows) / image.size.height),
                               caption(record)});
-        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, marked));
+        const std::vector<unsigned char> png = photo::encodePng(photo::annotated(image.bgr, marked, records.front().partsInImage));
         if (png.empty()) throw std::bad_alloc();
         if (!photo::replaceFile(output, png)) why = std::strerror(errno);
     } catch (const std::bad_alloc&) {

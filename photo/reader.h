@@ -3,11 +3,11 @@
 #pragma once
 
 #include "engine/bands.h"
+#include "photo/detector.h"
 #include "photo/refusal.h"
 
 #include <opencv2/core.hpp>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,16 +70,9 @@ public:
     Reader(Reader&&) noexcept;
     Reader& operator=(Reader&&) noexcept;
 
-    // Every resistor in an 8-bit BGR image, left to right then top to
-    // bottom, each read within the box the detector puts round it; where the
-    // detector confirms none, the image read whole as one part. Never empty:
-    // an image without a part found has one reading saying so.
-    //
-    // finer, when given, decodes the same photo again with a longer side of
-    // at least that many pixels (no larger than its own): a part too small
-    // to read at the size first given is read from it.
-    using Finer = std::function<cv::Mat(int side)>;
-    std::vector<Reading> readParts(const cv::Mat& bgr, const Finer& finer = {});
+    // Where the detector sees parts in an 8-bit BGR image; BrokenNetwork
+    // when it cannot be read or does not answer as fitted.
+    Detections detect(const cv::Mat& bgr);
 
     // The rings of the largest resistor in an 8-bit BGR image, read whole.
     Reading read(const cv::Mat& bgr);

@@ -29,15 +29,18 @@ enum class Refusal : std::uint8_t {
     readerFailed,    // the reader stopped on an error of its own
     wouldOverwrite,  // --annotate would write over an input
     badLine,         // a line of standard input that names no file
+    outOfTime,       // a part found but not read: the image's time went to others
+    tooManyParts,    // more parts than are read in one photo: the rest not read
 };
 
-inline constexpr std::array<std::string_view, 17> refusalCodes = {
+inline constexpr std::array<std::string_view, 19> refusalCodes = {
     "no-resistor", "rings-unclear",  "image-too-small", "image-too-narrow", "image-too-large", "file-too-large",
     "empty-file",  "not-an-image",   "truncated",       "corrupt",          "unsupported",     "unreadable-file",
     "out-of-memory", "reader-broken", "reader-failed",  "would-overwrite",  "bad-line",
+    "out-of-time",   "too-many-parts",
 };
 
-static_assert(refusalCodes.size() == static_cast<std::size_t>(Refusal::badLine) + 1);
+static_assert(refusalCodes.size() == static_cast<std::size_t>(Refusal::tooManyParts) + 1);
 
 constexpr std::string_view codeOf(Refusal refusal) { return refusalCodes[static_cast<std::size_t>(refusal)]; }
 

@@ -36,11 +36,8 @@ std::vector<ColumnChances> Segmenter::columns(const cv::Mat& strip) {
     cv::Mat scaled;
     cv::resize(strip, scaled, cv::Size(inputWidth, inputHeight), 0, 0, cv::INTER_AREA);
     // (pixel - 127.5) / 255: BGR in [-0.5, 0.5], as the network was fitted
-    net_.setInput(cv::dnn::blobFromImage(scaled, 1 / 255.0, cv::Size(), cv::Scalar::all(127.5), false, false));
-    const cv::Mat logits = net_.forward();  // 1 x classes x 1 x inputWidth
-    if (logits.dims != 4 || logits.size[1] != static_cast<int>(std::tuple_size_v<ColumnChances>) ||
-        logits.size[3] != inputWidth)
-        return out;
+    const cv::Mat logits = answerOf(net_, cv::dnn::blobFromImage(scaled, 1 / 255.0, cv::Size(), cv::Scalar::all(127.5), false, false),
+                                    "the ring segmenter", {1, static_cast<int>(std::tuple_size_v<ColumnChances>), 1, inputWidth});
     std::vector<ColumnChances> scaledColumns(inputWidth);
     const int classes = logits.size[1];
     const float* data = logits.ptr<float>();

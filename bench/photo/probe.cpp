@@ -3,14 +3,22 @@
 //   probe read IMAGE...      the reading, its time, the weight and agreement its
 //                            confidence was calibrated from, and the body found
 //                            (centre, length, width, angle; TSV)
+//   probe parts IMAGE...     every part as ringcode photo finds it (decoded at
+//                            the reader's side, small parts decoded again):
+//                            name, part, parts in the photo, rings, value,
+//                            confidence, reason, the photo's time in ms and
+//                            its estimated cost in ms, the body (TSV)
 //   probe strip DIR IMAGE... the upright body as DIR/<name>.png, and where it
 //                            lies: strip to photo (2x3), strip columns of the body,
 //                            then each ring found: its columns and its colour chances
 // RINGCODE_PHOTO_MODEL names a colour table other than the built-in one,
 // RINGCODE_PHOTO_SEGMENTER a ring segmenter (ONNX), RINGCODE_PHOTO_FINDER a
 // part finder (ONNX).
+#include "photo/budget.h"
 #include "photo/colours.h"
 #include "photo/decode.h"
+#include "photo/parts.h"
+#include "photo/readable.h"
 #include "photo/reader.h"
 #include "photo/rings.h"
 
@@ -41,6 +49,36 @@ int main(int argc, char** argv) {
     if (!colours) return 2;
     for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
+        if (mode == "parts") {
+            const std::string name = path.substr(path.find_last_of('/') + 1);
+            const auto t0 = std::chrono::steady_clock::now();
+            const photo::Image image = photo::readImageFile(path, {}, photo::readerSide);
+            if (image.bgr.empty()) {
+                std::printf("%s\t0\t0\t\t\t0\t%s\n", name.c_str(), image.reason.c_str());
+                continue;
+            }
+            photo::Budget budget;
+            const photo::PhotoParts parts = photo::readParts(reader, image.bgr, budget, [&](int side) {
+                const photo::Image again = photo::readImageFile(path, {}, side);
+                return again.size == image.size ? again.bgr : cv::Mat();
+            });
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double charged = static_cast<double>(photo::imageBudgetMicros - budget.left()) / 1000;
+            const double sx = static_cast<double>(image.size.width) / image.bgr.cols;
+            const double sy = static_cast<double>(image.size.height) / image.bgr.rows;
+            for (const photo::Reading& read : parts.readings) {
+                const photo::Reading r = photo::scaled(read, sx, sy);
+                const photo::Candidate& shown = r.read() ? r.best : r.unsure;
+                std::string rings;
+                for (auto b : shown.rings) rings += (rings.empty() ? "" : " ") + std::string(bandName(b));
+                std::string value;
+                if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
+                std::printf("%s\t%d\t%d\t%s\t%s\t%.4f\t%s\t%.1f\t%.1f\t%.1f %.1f %.1f %.1f %.1f\n", name.c_str(), r.part,
+                            parts.count, rings.c_str(), value.c_str(), shown.confidence, r.reason.c_str(), ms, charged,
+                            r.body.centre.x, r.body.centre.y, r.body.length, r.body.width, r.body.angle);
+            }
+            continue;
+        }
         const cv::Mat bgr = photo::readImageFile(path).bgr;
         const std::string name = path.substr(path.find_last_of('/') + 1);
         // see and strip use the finder without the segmenter, so that what the

@@ -2,7 +2,9 @@
 // body of a drawn photo where the body was drawn.
 #include "photo/bodymap.h"
 
+#include "photo/budget.h"
 #include "photo/finder.h"
+#include "photo/parts.h"
 #include "photo/reader.h"
 #include "tests/photo/files.h"
 #include "tests/photo/drawing.h"
@@ -87,6 +89,53 @@ TEST(BodyMap, ReaderRefusesAFinderItCannotRead) {
         const Reading reading = Reader(options).read(photo);
         EXPECT_FALSE(reading.read()) << path;
         EXPECT_EQ(reading.reason, "the part finder cannot be read") << path;
+    }
+}
+
+// Networks that load but were fitted for another task, so that each answers
+// in a shape its stage was not fitted to.
+const unsigned char finderNetwork[] = {
+#include "photo/model/finder.inc"
+};
+const unsigned char detectorNetwork[] = {
+#include "photo/model/detector.inc"
+};
+
+// Whichever network answers otherwise than it was fitted to, the reader says
+// it is broken, naming the network, rather than blaming the photo or
+// reading without it.
+TEST(PhotoNetworks, ANetworkThatAnswersOtherwiseIsTheReaderBroken) {
+    const TempDir dir;
+    auto written = [&](const char* name, const unsigned char* bytes, std::size_t size) {
+        const std::string path = dir.path + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+        return path;
+    };
+    const std::string finder = written("finder.onnx", finderNetwork, sizeof finderNetwork);
+    const std::string detector = written("detector.onnx", detectorNetwork, sizeof detectorNetwork);
+    const struct {
+        const char* network;
+        std::string ReadOptions::*option;
+        std::string path;
+    } rows[] = {
+        {"the ring segmenter", &ReadOptions::segmenter, finder},
+        {"the part finder", &ReadOptions::finder, detector},
+        {"the part detector", &ReadOptions::detector, finder},
+    };
+    const cv::Mat photo = draw(Scene{{B::brown, B::black, B::red, B::gold}, 10}).bgr;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.network);
+        ReadOptions options;
+        options.*row.option = row.path;
+        Reader reader(options);
+        Budget budget;
+        const PhotoParts parts = readParts(reader, photo, budget);
+        ASSERT_EQ(parts.readings.size(), 1U);
+        const Reading& answer = parts.readings.front();
+        EXPECT_FALSE(answer.read());
+        EXPECT_EQ(answer.refusal, Refusal::readerBroken);
+        EXPECT_EQ(answer.reason.rfind(row.network, 0), 0U) << answer.reason;
+        EXPECT_EQ(parts.count, 0);
     }
 }
 

@@ -1,7 +1,9 @@
 // The reader through its library: the same pixels turned or mirrored read
 // the same, and its calibration is a confidence that never falls as the weight
 // rises, with "cannot tell" below the threshold.
+#include "photo/budget.h"
 #include "photo/calibration.h"
+#include "photo/parts.h"
 #include "photo/reader.h"
 #include "tests/photo/drawing.h"
 
@@ -91,6 +93,66 @@ TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
             EXPECT_NEAR(again.body.centre.x, centre.x, 1.0);
             EXPECT_NEAR(again.body.centre.y, centre.y, 1.0);
         }
+    }
+}
+
+// A square photo turned into the reader's frame must be copied: turned in
+// place, the caller's photo would change under it.
+TEST(PhotoReader, SquarePhotoLeftAsGivenAndReadAsWithARowMore) {
+    Scene scene{{B::green, B::blue, B::orange, B::gold}, 70};
+    scene.size = {600, 600};
+    const Drawn drawn = draw(scene);
+    const cv::Mat before = drawn.bgr.clone();
+    Reader reader;
+    const Reading square = reader.read(drawn.bgr);
+    EXPECT_EQ(cv::norm(drawn.bgr, before, cv::NORM_INF), 0) << "the photo read was changed";
+    ASSERT_TRUE(square.read()) << square.reason;
+    EXPECT_EQ(square.best.rings, scene.rings);
+
+    cv::Mat taller;
+    cv::copyMakeBorder(drawn.bgr, taller, 0, 1, 0, 0, cv::BORDER_REPLICATE);
+    const Reading oneRowMore = reader.read(taller);
+    ASSERT_TRUE(oneRowMore.read()) << oneRowMore.reason;
+    EXPECT_EQ(oneRowMore.best.rings, square.best.rings);
+    EXPECT_NEAR(oneRowMore.body.centre.x, square.body.centre.x, 2.0);
+    EXPECT_NEAR(oneRowMore.body.centre.y, square.body.centre.y, 2.0);
+}
+
+// The rings of every part read surely, in no particular order.
+std::vector<std::vector<Band>> ringsRead(const PhotoParts& parts) {
+    std::vector<std::vector<Band>> rings;
+    for (const Reading& r : parts.readings)
+        if (r.read()) rings.push_back(r.best.rings);
+    std::sort(rings.begin(), rings.end());
+    return rings;
+}
+
+// Parts are found and merged in the photo's own turn: the detector's boxes
+// differ on turned pixels, the parts must not.
+TEST(PhotoParts, TwoPartsTurnedOrMirroredReadTheSame) {
+    Scene left{{B::yellow, B::violet, B::red, B::gold}, 80};
+    left.size = {500, 600};
+    left.length = 240;
+    Scene right{{B::brown, B::black, B::orange, B::gold}, 15};
+    right.size = {500, 600};
+    right.length = 240;
+    cv::Mat photo;
+    cv::hconcat(draw(left).bgr, draw(right).bgr, photo);
+    const cv::Mat before = photo.clone();
+    Reader reader;
+    Budget budget;
+    const PhotoParts parts = readParts(reader, photo, budget);
+    EXPECT_EQ(cv::norm(photo, before, cv::NORM_INF), 0) << "the photo read was changed";
+    ASSERT_EQ(parts.count, 2);
+    std::vector<std::vector<Band>> want = {left.rings, right.rings};
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(ringsRead(parts), want);
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        Budget again;
+        const PhotoParts turned = readParts(reader, turn.apply(photo), again);
+        EXPECT_EQ(turned.count, parts.count);
+        EXPECT_EQ(ringsRead(turned), want);
     }
 }
 

@@ -1,0 +1,39 @@
+// What reading one image may cost. The costs are estimates in microseconds
+// of one core, made from what is known before the work is done (pixels,
+// bytes, coding), so the same file always gets the same answer whatever the
+// machine and whatever else it is doing.
+#pragma once
+
+#include <cstdint>
+
+namespace ringcode::photo {
+
+// Every image is read within 2 s of CPU; this leaves room for the estimates'
+// error and for what is not charged (starting, writing the answer).
+inline constexpr std::int64_t imageBudgetMicros = 1'500'000;
+
+// The least a photo's reading costs however small it is: the detector's
+// pass and the photo read whole, which the decoding must leave room for.
+inline constexpr std::int64_t wholeReadingMicros = 100'000;
+// A part read in its region: this much at least, and this much a pixel of
+// the region as the finder looks at it.
+inline constexpr std::int64_t leastReadingMicros = 5'000;
+inline constexpr double readingMicrosPerPixel = 0.1;
+
+class Budget {
+public:
+    explicit Budget(std::int64_t micros = imageBudgetMicros) : left_(micros) {}
+
+    // Takes the cost when it fits, and nothing when it does not.
+    bool take(std::int64_t micros) {
+        if (micros > left_) return false;
+        left_ -= micros;
+        return true;
+    }
+    std::int64_t left() const { return left_; }
+
+private:
+    std::int64_t left_;
+};
+
+}  // namespace ringcode::photo
