@@ -439,12 +439,14 @@ void PhotoTest::readingTheWindowCannotShow_data() {
                       R"("value": {"significand": 1, "exponent": 10, )" + ohms + R"(}, "tolerance_percent": "5", )"
                       R"("confidence": 0.97, "alternatives": []})")
         << "Снимок не прочитан: Кольца на снимке: коричневый чёрный белый золотистый - кольцо 3 не может быть белым";
-    QTest::newRow("unsure: set, and said so")
+    // The reader gave a reading, so it was sure by its own threshold: the
+    // window has no second one.
+    QTest::newRow("a reading of low confidence: set, nothing said")
         << QByteArray(R"({"input": "p.jpg", "rings": ["yellow", "violet", "red", "gold"], )"
                       R"("value": {"significand": 47, "exponent": 2, )" + ohms + R"(}, "tolerance_percent": "5", )"
                       R"("confidence": 0.62, "alternatives": [{"rings": ["yellow", "violet", "brown", "gold"], )"
                       R"("value": {"significand": 47, "exponent": 1, )" + ohms + R"(}, "confidence": 0.3}]})")
-        << "Проверьте кольца: Уверенность чтения 62%\nДругие варианты:\nжёлтый фиолетовый коричневый золотистый - 470 ом (30%)";
+        << "";
 }
 
 // Only a reader of another build (or another version) would answer these, so
