@@ -794,12 +794,12 @@ void PhotoTest::severalPartsReadForTheCentralOne() {
     Driver d;
     QFile json(dir_.path() + "/two.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(R"({"input": "p.png", "part": 1, "rings": ["brown", "black", "red", "gold"], )"
+    json.write(R"({"input": "p.png", "part": 1, "counted": true, "parts": 2, "rings": ["brown", "black", "red", "gold"], )"
                R"("value": {"significand": 1, "exponent": 3, "unit": "\u03A9"}, "tolerance_percent": "5", )"
                R"("confidence": 0.98, "body": {"centre": [90, 300], "length": 60, "width": 20, "angle": 0}, )"
                R"("image": [800, 600], "ring_centres": [], "alternatives": []})"
                "\n"
-               R"({"input": "p.png", "part": 2, "rings": ["yellow", "violet", "red", "gold"], )"
+               R"({"input": "p.png", "part": 2, "counted": true, "parts": 2, "rings": ["yellow", "violet", "red", "gold"], )"
                R"("value": {"significand": 47, "exponent": 2, "unit": "\u03A9"}, "tolerance_percent": "5", )"
                R"("confidence": 0.97, "body": {"centre": [430, 280], "length": 60, "width": 20, "angle": 0}, )"
                R"("image": [800, 600], "ring_centres": [], "alternatives": []})"
