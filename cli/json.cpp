@@ -168,6 +168,11 @@ JsonLine& JsonLine::integer(std::int64_t n) {
     return *this;
 }
 
+JsonLine& JsonLine::boolean(bool b) {
+    writer_.Bool(b);
+    return *this;
+}
+
 JsonLine& JsonLine::null() {
     writer_.Null();
     return *this;

@@ -58,6 +58,7 @@ public:
     JsonLine& key(std::string_view name);
     JsonLine& string(std::string_view text);
     JsonLine& integer(std::int64_t n);
+    JsonLine& boolean(bool b);
     JsonLine& null();
     // A float rounded to that many decimals, 0.97; null when not finite.
     JsonLine& number(double d, int decimals);
@@ -78,6 +79,8 @@ public:
     // key(name) followed by the value.
     JsonLine& field(std::string_view name, std::string_view text) { return key(name).string(text); }
     JsonLine& field(std::string_view name, const char* text) { return key(name).string(text); }
+    // true or false: a bool is no integer here, though C++ counts it one.
+    JsonLine& field(std::string_view name, bool b) { return key(name).boolean(b); }
     template <std::integral T>
     JsonLine& field(std::string_view name, T n) {
         return key(name).integer(std::int64_t{n});

@@ -278,6 +278,7 @@ TEST(PhotoBadFiles, NamesEscapedAsTheOtherCommandsEchoThem) {
             EXPECT_EQ(tsv[at], dir.path + "/" + row.tsv + "\t\t\t\t\t\tcannot read the file: no such file");
             rapidjson::Document d;
             ASSERT_FALSE(d.Parse<rapidjson::kParseValidateEncodingFlag>(json[at].c_str()).HasParseError()) << json[at];
+            EXPECT_TRUE(d.HasMember("counted") && d["counted"].IsFalse()) << json[at];
             if (row.hex) {
                 std::string hex;
                 for (const char ch : dir.path + "/") {
