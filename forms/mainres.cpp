@@ -365,7 +365,7 @@ void TMainform::photoanswer(const PhotoReading& reading) {
     // Of several parts, which one was read goes with whatever is said.
     const QString parts = photoPartsText(reading);
     auto withParts = [&](const QString& text) { return parts.isEmpty() ? text : parts + QStringLiteral("\n\n") + text; };
-    if (!reading.read() && !reading.likeliest) {
+    if (!reading.read() && !worthAsking(reading)) {
         toolkit::messageBox(this, withParts(photoReasonText(reading.code)), title);
         return;
     }

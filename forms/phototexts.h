@@ -7,6 +7,20 @@
 
 #include <string_view>
 
+// The least confidence at which a likeliest reading is offered as a question;
+// below it the window says that the rings could not be read. Measured on 435
+// likeliest readings the reader's colour table and segmenter were not fitted
+// on (the fold tables of bench/photo/measure.py: rig/ and closeup/ photos of
+// two folds, and valued/'s 777 parts): from 0.40 up each tenth was right at
+// least half the time ([0.4, 0.5) 10 of 20, [0.3, 0.4) 12 of 33); from 0.40
+// up 39 of 58 were right, below it 50 of 377.
+inline constexpr double questionFloor = 0.40;
+
+// Whether a reading that is not sure has a likeliest one worth asking about.
+inline bool worthAsking(const PhotoReading& reading) {
+    return reading.likeliest && reading.best.confidence >= questionFloor;
+}
+
 inline constexpr std::string_view photoRefusalTitle = "Снимок не прочитан";
 inline constexpr std::string_view photoUnsureTitle = "Проверьте кольца";
 inline constexpr std::string_view photoPartsTitle = "На снимке несколько резисторов";

@@ -781,10 +781,8 @@ void PhotoTest::likeliestReadingAsked() {
     QVERIFY(dropFiles(&d.main(), {photo}));
     waitForReading();
     QVERIFY(waitUntil([&] { return !messages.seen.isEmpty() && !QApplication::activeModalWidget(); }));
-    QCOMPARE(messages.seen, QStringList{"Проверьте кольца: Цвета колец на снимке не различить наверняка.\n"
-                                       "Вероятнее всего: жёлтый фиолетовый красный золотистый - 4,7 Ком (уверенность 62%)\n"
-                                       "Установить эти кольца? [Да|Нет]"});
-    QCOMPARE(stateOf(d), yes ? clicked : before);
+    QCOMPARE(messages.seen, QStringList{message});
+    QCOMPARE(stateOf(d), asked && yes ? clicked : before);
 }
 
 // A pasted photo of two parts: the rings are set to the one nearest the
