@@ -40,6 +40,20 @@ struct Pen {
     double fontScale;
 };
 
+// Whether each ring's word fits between its neighbours' on the picture: the
+// words alternate between two rows, so two rings apart must hold a word.
+bool ringsApartForWords(const Reading& reading, const std::vector<Band>& rings, const Pen& pen) {
+    int baseline = 0, widest = 0;
+    for (const Band band : rings)
+        widest = std::max(widest, cv::getTextSize(std::string(bandName(band)), font, pen.fontScale, pen.thickness, &baseline).width);
+    for (std::size_t i = 1; i < reading.ringCentres.size(); ++i) {
+        const Point& a = reading.ringCentres[i - 1];
+        const Point& b = reading.ringCentres[i];
+        if (2 * std::hypot(a.x - b.x, a.y - b.y) * pen.scale < widest + 8) return false;
+    }
+    return true;
+}
+
 // A part's outline, its rings marked and named, and the reading direction;
 // where its number, if any, is to be written.
 cv::Point drawPart(cv::Mat& out, const Reading& reading, const Pen& pen) {
@@ -70,17 +84,19 @@ cv::Point drawPart(cv::Mat& out, const Reading& reading, const Pen& pen) {
     }
 
     // Each ring: a mark on it, and its colour word out to one side, every
-    // other word further out so that neighbours do not overlap.
+    // other word further out so that neighbours do not overlap. Rings too
+    // close for that keep their marks only: the legend names them.
     const float halfWidth = static_cast<float>(seen ? body.width * s / 2 : 10);
     const int radius = std::max(3, static_cast<int>(halfWidth / 4));
     int baseline = 0;
     const int lineHeight = cv::getTextSize("Ag", font, fontScale, thickness, &baseline).height + baseline + 8;
     const std::vector<Band>& rings = reading.read() ? reading.best.rings : reading.unsure.rings;
+    const bool named = ringsApartForWords(reading, rings, pen);
     for (std::size_t i = 0; i < reading.ringCentres.size(); ++i) {
         const cv::Point2f centre = scaled(reading.ringCentres[i], s);
         cv::circle(out, pixel(centre), radius, dark, thickness + 2, cv::LINE_AA);
         cv::circle(out, pixel(centre), radius, mark, thickness, cv::LINE_AA);
-        if (i >= rings.size()) continue;
+        if (!named || i >= rings.size()) continue;
         const std::string word(bandName(rings[i]));
         const float reach = halfWidth + 10 + static_cast<float>(static_cast<int>(i % 2) * lineHeight);
         const cv::Point2f end = centre + across * reach;
@@ -132,19 +148,29 @@ cv::Mat annotated(const cv::Mat& bgr, const std::vector<Marked>& parts, int part
         captions.push_back(number + ": " + part.caption);
     }
 
-    // The captions, one a line, each shrunk until it fits across the picture.
+    // The captions below the photo, one a line, each shrunk until it fits
+    // across: drawn over it, many parts' would cover the parts themselves.
     int baseline = 0;
-    int top = 4;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::vector<double> scales;
+    int bandHeight = 8;
+    for (const std::string& caption : captions) {
         double captionScale = pen.fontScale * 1.25;
         while (captionScale > 0.3 &&
-               cv::getTextSize(captions[i], font, captionScale, pen.thickness + 1, &baseline).width + 16 > out.cols)
+               cv::getTextSize(caption, font, captionScale, pen.thickness + 1, &baseline).width + 16 > out.cols)
             captionScale *= 0.9;
-        label(out, captions[i], {4, top}, captionScale, pen.thickness + 1, captionColour(parts[i].reading));
-        const cv::Size size = cv::getTextSize(captions[i], font, captionScale, pen.thickness + 1, &baseline);
+        scales.push_back(captionScale);
+        const cv::Size size = cv::getTextSize(caption, font, captionScale, pen.thickness + 1, &baseline);
+        bandHeight += size.height + baseline + std::max(4, size.height / 2) + 4;
+    }
+    cv::Mat picture(out.rows + bandHeight, out.cols, CV_8UC3, cv::Scalar(32, 32, 32));
+    out.copyTo(picture(cv::Rect(0, 0, out.cols, out.rows)));
+    int top = out.rows + 4;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        label(picture, captions[i], {4, top}, scales[i], pen.thickness + 1, captionColour(parts[i].reading));
+        const cv::Size size = cv::getTextSize(captions[i], font, scales[i], pen.thickness + 1, &baseline);
         top += size.height + baseline + std::max(4, size.height / 2) + 4;
     }
-    return out;
+    return picture;
 }
 
 }  // namespace ringcode::photo

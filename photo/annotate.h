@@ -21,8 +21,9 @@ struct Marked {
 };
 
 // The photo scaled to at most annotatedSide on its longer side, with each
-// part's outline, each ring marked and named, an arrow from the first ring
-// to the last, and the captions along the top: the one part's, or each
+// part's outline, each ring marked (and named where the rings lie apart
+// enough for words), an arrow from the first ring to the last, and the
+// captions in a band below it, a line a part: the one part's, or each
 // part's after its number, the number also beside its outline, when the
 // reader found several. The captions are ASCII: OpenCV's fonts have no other
 // letters.

@@ -14,11 +14,16 @@ inline constexpr std::int64_t imageBudgetMicros = 1'500'000;
 
 // The least a photo's reading costs however small it is: the detector's
 // pass and the photo read whole, which the decoding must leave room for.
-inline constexpr std::int64_t wholeReadingMicros = 100'000;
-// A part read in its region: this much at least, and this much a pixel of
-// the region as the finder looks at it.
-inline constexpr std::int64_t leastReadingMicros = 5'000;
-inline constexpr double readingMicrosPerPixel = 0.1;
+// Measured as CPU time (release, 80 photos of rig/, closeup/, several/ and
+// valued/ decoded for the reader): 38 and 45 ms at the median, 174 ms at
+// most together.
+inline constexpr std::int64_t wholeReadingMicros = 180'000;
+// A part read in its region: this much, and this much a pixel of the region
+// as the finder looks at it (at most readerSide across). Fitted on the 183
+// regions of those photos: 15 ms and 0.25 us a pixel; their readings took
+// 22 ms at the median, 139 ms at most.
+inline constexpr std::int64_t leastReadingMicros = 15'000;
+inline constexpr double readingMicrosPerPixel = 0.26;
 
 class Budget {
 public:

@@ -104,17 +104,20 @@ Detections Detector::parts(const cv::Mat& bgr) {
     const SquareAnswer seen = answerOnSquare(net_, bgr, inputSide, "the part detector", {1, 5, cells, cells});
     // Back to the image's pixels; what lies on the grey beyond it is none.
     const cv::Rect2d image(0, 0, bgr.cols, bgr.rows);
-    Detections out;
+    std::vector<Detection> found;
     for (Detection& d : peaks(seen.answer)) {
         const double scale = seen.scale;
         d.box = cv::Rect2d(d.box.x / scale, d.box.y / scale, d.box.width / scale, d.box.height / scale) & image;
-        if (d.box.area() <= 0) continue;
-        if (out.found.size() == mostDetections) {
-            out.more = true;
-            break;
-        }
-        out.found.push_back(d);
+        if (d.box.area() > 0) found.push_back(d);
     }
+    return mostLikely(std::move(found));
+}
+
+Detections mostLikely(std::vector<Detection> found) {
+    Detections out;
+    out.more = found.size() > mostDetections;
+    if (out.more) found.resize(mostDetections);
+    out.found = std::move(found);
     return out;
 }
 

@@ -52,4 +52,8 @@ private:
 // that no two overlap by half. Every one, however many.
 std::vector<Detection> peaks(const cv::Mat& answer);
 
+// The likeliest mostDetections of parts found likeliest first, and whether
+// there were more.
+Detections mostLikely(std::vector<Detection> found);
+
 }  // namespace ringcode::photo

@@ -42,8 +42,6 @@ constexpr double plainPart = 0.5;
 // itself whole.
 constexpr double sameBodyShare = 0.3;
 
-constexpr const char* outOfTimeReason = "not read: the image's time went to its other parts";
-
 // Where a part was looked for, and what was seen there.
 struct Looked {
     Reading reading;
@@ -58,14 +56,15 @@ struct Source {
     double scale = 1;
 };
 
-Reading refusedReading(Refusal refusal, std::string reason) {
+Reading refusedReading(Refused why) {
     Reading reading;
-    reading.refusal = refusal;
-    reading.reason = std::move(reason);
+    reading.refused = std::move(why);
     return reading;
 }
 
-bool partFound(const Reading& reading) { return reading.read() || reading.refusal != Refusal::noResistor; }
+bool refusedAs(const Reading& reading, Refusal refusal) { return reading.refused && reading.refused->refusal == refusal; }
+
+bool partFound(const Reading& reading) { return !refusedAs(reading, Refusal::noResistor); }
 
 // The rings read at all: surely, or the likeliest of a reading left unsure.
 bool ringed(const Reading& reading) { return reading.read() || !reading.unsure.rings.empty(); }
@@ -100,8 +99,8 @@ bool samePart(const Body& a, const Body& b) {
 }
 
 // A part the detector saw and nothing was read of: its body where its box is.
-Reading partInBox(const cv::Rect2d& box, Refusal refusal, std::string reason) {
-    Reading part = refusedReading(refusal, std::move(reason));
+Reading partInBox(const cv::Rect2d& box, Refusal refusal) {
+    Reading part = refusedReading(refusedFor(refusal));
     part.body = {{box.x + box.width / 2, box.y + box.height / 2}, std::max(box.width, box.height),
                  std::min(box.width, box.height), box.width >= box.height ? 0.0 : 90.0};
     return part;
@@ -140,10 +139,8 @@ Reading inPhoto(const Frame& frame, Reading reading) {
     return reading;
 }
 
-// What reading a region costs, in microseconds of one core: the finder
-// looks at it no larger than readerSide, the detector at a fixed size.
-// Measured with bench/photo/probe parts on rig/, closeup/ and valued/
-// (release, one core): see photo/budget.h for the whole image's.
+// What reading a region costs, in microseconds of one core, as budget.h
+// measured it: the finder looks at it no larger than readerSide.
 std::int64_t readingMicros(cv::Size region) {
     const double longer = std::max(region.width, region.height);
     const double shrink = longer > readerSide ? readerSide / longer : 1.0;
@@ -186,7 +183,7 @@ std::vector<Looked> lookInBoxes(Reader& reader, const cv::Mat& bgr, const Source
         if (!budget.take(readingMicros(region.size()))) {
             // Only a box plainly a part is one unread: the others are parts
             // only where the finder confirms them.
-            if (plain) seen.push_back({partInBox(detection.box, Refusal::outOfTime, outOfTimeReason), detection.box, detection.chance});
+            if (plain) seen.push_back({partInBox(detection.box, Refusal::outOfTime), detection.box, detection.chance});
             continue;
         }
         Reading reading = reader.read(source(region));
@@ -205,7 +202,7 @@ std::vector<Looked> lookInBoxes(Reader& reader, const cv::Mat& bgr, const Source
         // The finder sees no body in it, or one beside it (a neighbour, a
         // lead), but the detector was plainly sure: a part too small or too
         // plain for the finder, where its box says.
-        if (plain) seen.push_back({partInBox(detection.box, Refusal::ringsUnclear, "rings unclear"), detection.box, detection.chance});
+        if (plain) seen.push_back({partInBox(detection.box, Refusal::ringsUnclear), detection.box, detection.chance});
     }
     return seen;
 }
@@ -239,7 +236,23 @@ std::vector<Looked> merged(std::vector<Looked> seen) {
 // of it: small parts in a row show no rings, yet are parts.
 void dropLeads(std::vector<Looked>& parts) {
     if (std::none_of(parts.begin(), parts.end(), [](const Looked& p) { return ringed(p.reading); })) return;
-    std::erase_if(parts, [](const Looked& p) { return !ringed(p.reading) && p.detected < plainPart && p.reading.refusal != Refusal::outOfTime; });
+    std::erase_if(parts, [](const Looked& p) { return !ringed(p.reading) && p.detected < plainPart && !refusedAs(p.reading, Refusal::outOfTime); });
+}
+
+// A body with no ring read, under this share of the longest part's length
+// beside it, is a sliver of lead, shadow or edge. Chosen on several/ photos
+// 61-160: it dropped no part there, and took the one-part rig/ and closeup/
+// photos counted as several from 4 to 2 (several/ photos 1-60, measured
+// apart: counts equal to the labels from 41 to 45).
+constexpr double sliverShare = 0.3;
+
+void dropSlivers(std::vector<Looked>& parts) {
+    double longest = 0;
+    for (const Looked& p : parts) longest = std::max(longest, std::max(p.reading.body.length, p.reading.body.width));
+    std::erase_if(parts, [&](const Looked& p) {
+        return !ringed(p.reading) && !refusedAs(p.reading, Refusal::outOfTime) &&
+               std::max(p.reading.body.length, p.reading.body.width) < sliverShare * longest;
+    });
 }
 
 // Left to right, a column at a time: parts whose centres lie within the
@@ -270,7 +283,7 @@ PhotoParts numbered(const Frame& frame, std::vector<Looked> parts, bool more) {
 }  // namespace
 
 PhotoParts readParts(Reader& reader, const cv::Mat& bgr, Budget& budget, const Finer& finer) {
-    if (bgr.empty() || bgr.type() != CV_8UC3) return {{refusedReading(Refusal::noResistor, "no resistor found")}};
+    if (bgr.empty() || bgr.type() != CV_8UC3) return {{refusedReading(refusedFor(Refusal::noResistor))}};
     // Everything is found and merged in the photo's canonical turn, so the
     // same pixels turned or mirrored give the same parts.
     const Frame frame = canonicalFrame(bgr);
@@ -279,15 +292,15 @@ PhotoParts readParts(Reader& reader, const cv::Mat& bgr, Budget& budget, const F
     try {
         detections = reader.detect(frame.bgr);
     } catch (const BrokenNetwork& e) {
-        return {{refusedReading(Refusal::readerBroken, e.what())}};
+        return {{refusedReading({Refusal::readerBroken, e.what()})}};
     }
     const Source fine = finerSource(frame, detections, finer);
     Reading whole = reader.read(frame.bgr);
-    if (whole.refusal == Refusal::readerBroken) return {{std::move(whole)}};
+    if (refusedAs(whole, Refusal::readerBroken)) return {{std::move(whole)}};
     std::vector<Looked> seen = lookInBoxes(reader, frame.bgr, fine, detections, whole, budget);
     // A network that failed on one part fails on every photo: that is the answer.
     if (const auto broken = std::find_if(seen.begin(), seen.end(),
-                                         [](const Looked& p) { return p.reading.refusal == Refusal::readerBroken; });
+                                         [](const Looked& p) { return refusedAs(p.reading, Refusal::readerBroken); });
         broken != seen.end())
         return {{std::move(broken->reading)}};
     // No part in any box nor in the whole: the whole photo's answer says why.
@@ -295,6 +308,7 @@ PhotoParts readParts(Reader& reader, const cv::Mat& bgr, Budget& budget, const F
     keepWhole(seen, std::move(whole));
     std::vector<Looked> parts = merged(std::move(seen));
     dropLeads(parts);
+    dropSlivers(parts);
     return numbered(frame, std::move(parts), detections.more);
 }
 

@@ -244,7 +244,10 @@ std::string caption(const Record& r) {
         }
         return text;
     }
-    std::string text = asciiPart(r.part) + ", confidence ";
+    // the rings too: where they lie close, the picture marks them unnamed
+    std::string text;
+    appendRings(text, r.reading.best.rings);
+    text += " = " + asciiPart(r.part) + ", confidence ";
     appendConfidence(text, r.reading.best.confidence);
     return text;
 }
@@ -255,8 +258,8 @@ Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, c
     r.reading = photo::scaled(std::move(reading), static_cast<double>(size.width) / bgr.cols,
                        static_cast<double>(size.height) / bgr.rows);
     if (!r.reading.read()) {
-        r.refused = r.reading.reason.empty() ? photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"}
-                                             : photo::Refused{r.reading.refusal, r.reading.reason};
+        r.refused = r.reading.refused ? std::move(*r.reading.refused) : photo::refusedFor(photo::Refusal::ringsUnclear);
+        r.reading.refused.reset();
         if (!r.reading.unsure.rings.empty())
             if (const Result<Part> likeliest = readBands(r.reading.unsure.rings); likeliest.ok) r.likeliest = *likeliest.ok;
         return r;
@@ -264,8 +267,8 @@ Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, c
     const Result<Part> part = readBands(r.reading.best.rings);
     if (!part.ok) {
         // The reader names only parts the engine reads; should one slip
-        // through, it is no reading.
-        r.refused = photo::Refused{photo::Refusal::ringsUnclear, "rings unclear"};
+        // through, it is no reading, and the engine says why.
+        r.refused = photo::Refused{photo::Refusal::ringsUnclear, "the rings read make no part: " + part.refusal.reason};
         r.reading.best = {};
         return r;
     }
@@ -297,8 +300,7 @@ std::vector<Record> readOne(std::string_view input, const photo::Image& image, p
         throw;
     } catch (const std::exception& e) {
         photo::Reading failed;
-        failed.refusal = photo::Refusal::readerFailed;
-        failed.reason = std::string("the reader failed: ") + e.what();
+        failed.refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()};
         parts = {{failed}};
     }
     std::vector<Record> records;
@@ -384,7 +386,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         photo::Budget budget;
         records = readOne(path, image, reader, budget, finer);
     } catch (const std::bad_alloc&) {
-        records = {Record{.input = path, .refused = photo::Refused{photo::Refusal::outOfMemory, "out of memory"}}};
+        records = {Record{.input = path, .refused = photo::refusedFor(photo::Refusal::outOfMemory)}};
     } catch (const std::exception& e) {
         records = {Record{.input = path,
                           .refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}}};
@@ -410,7 +412,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         if (png.empty()) throw std::bad_alloc();
         if (!photo::replaceFile(output, png)) why = std::strerror(errno);
     } catch (const std::bad_alloc&) {
-        why = "out of memory";
+        why = photo::refusedFor(photo::Refusal::outOfMemory).message;
     } catch (const std::exception& e) {
         why = e.what();
     }

@@ -39,10 +39,9 @@ namespace {
 constexpr std::size_t mostAlternatives = 2;
 constexpr double leastAlternative = 0.05;
 
-Reading refused(Refusal refusal, std::string reason) {
+Reading refused(Refused why) {
     Reading reading;
-    reading.refusal = refusal;
-    reading.reason = std::move(reason);
+    reading.refused = std::move(why);
     return reading;
 }
 
@@ -54,8 +53,7 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     reading.body = {{centre.x, centre.y}, seen.upright.body.size.width, seen.upright.body.size.height,
                     frame.angleToPhoto(seen.upright.body.angle)};
     if (judged.values.empty()) {
-        reading.refusal = Refusal::ringsUnclear;
-        reading.reason = "rings unclear";
+        reading.refused = refusedFor(Refusal::ringsUnclear);
         return reading;
     }
     const JudgedValue& likeliest = judged.values.front();
@@ -76,8 +74,7 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     reading.weight = judged.weight;
     reading.agreed = judged.agreed;
     if (!judged.sure) {
-        reading.refusal = Refusal::ringsUnclear;
-        reading.reason = "rings unclear";
+        reading.refused = refusedFor(Refusal::ringsUnclear);
         reading.unsure = best;  // its rings stay marked, for the annotated picture
         reading.alternatives.clear();
         return reading;
@@ -119,18 +116,18 @@ Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 
 Reading Reader::read(const cv::Mat& bgr) {
-    if (bgr.empty() || bgr.type() != CV_8UC3) return refused(Refusal::noResistor, "no resistor found");
-    if (!tables_->model) return refused(Refusal::readerBroken, "the colour table cannot be read");
-    if (!tables_->segmenter) return refused(Refusal::readerBroken, "the ring segmenter cannot be read");
-    if (!tables_->bodyMap) return refused(Refusal::readerBroken, "the part finder cannot be read");
+    if (bgr.empty() || bgr.type() != CV_8UC3) return refused(refusedFor(Refusal::noResistor));
+    if (!tables_->model) return refused({Refusal::readerBroken, "the colour table cannot be read"});
+    if (!tables_->segmenter) return refused({Refusal::readerBroken, "the ring segmenter cannot be read"});
+    if (!tables_->bodyMap) return refused({Refusal::readerBroken, "the part finder cannot be read"});
     const Frame frame = canonicalFrame(bgr);
     try {
         const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
-        if (!seen.upright.found) return refused(Refusal::noResistor, "no resistor found");
+        if (!seen.upright.found) return refused(refusedFor(Refusal::noResistor));
         const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
         return answer(frame, seen, judge(weighing, builtinCalibration()));
     } catch (const BrokenNetwork& e) {
-        return refused(Refusal::readerBroken, e.what());
+        return refused({Refusal::readerBroken, e.what()});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,12 @@ struct Candidate {
 };
 
 struct Reading {
-    // Empty when the photo cannot be told; then `reason` says why.
+    // Empty when the photo cannot be told; then `refused` says why.
     Candidate best;
     std::vector<Candidate> alternatives;  // at most two, confidence >= 0.05, best first
     Body body;
     std::vector<Point> ringCentres;       // in reading order
-    std::string reason;                   // "no resistor found", "rings unclear", ...
-    Refusal refusal = Refusal::ringsUnclear;  // the reason's code; only with a reason
+    std::optional<Refused> refused;       // why there is no reading; none for one
     Candidate unsure;  // when the rings were unclear: the likeliest reading all the same
     // what the confidence was calibrated from: the likeliest value's weight as
     // the witnesses give it, and whether each of them alone found it likeliest

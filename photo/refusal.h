@@ -50,4 +50,15 @@ struct Refused {
     std::string message;
 };
 
+// A refusal whose words need no detail, written here once.
+inline Refused refusedFor(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::noResistor: return {refusal, "no resistor found"};
+    case Refusal::ringsUnclear: return {refusal, "rings unclear"};
+    case Refusal::outOfMemory: return {refusal, "out of memory"};
+    case Refusal::outOfTime: return {refusal, "not read: the image's time went to its other parts"};
+    default: return {refusal, std::string(codeOf(refusal))};
+    }
+}
+
 }  // namespace ringcode::photo

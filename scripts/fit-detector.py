@@ -9,7 +9,7 @@ centre lies there, the box's size and the centre's place in the cell).
     scripts/fit-detector.py --tune [--photos DIR] [--out FILE.onnx | FILE.inc]
 
 The photo is scaled so its long side is SIDE, laid at the top left of a SIDE
-square of mid grey (as photo/bodymap.cpp feeds its network); the network
+square of mid grey (as photo/network.cpp's answerOnSquare feeds it); the network
 gives 5 maps at a quarter of that: the chance of a centre, ln of the box's
 width and height in input pixels, and the centre's offset in the cell.
 
@@ -29,7 +29,6 @@ and python3-opencv; seeds are fixed and it runs on one thread, so a rerun
 should give the same model (not yet checked by a second run).
 """
 import argparse
-import hashlib
 import os
 import statistics
 import sys
@@ -46,6 +45,8 @@ except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-detector: {e}; install python3-opencv and python3-torch")
 
 from photofit import boxes, onnx_file, tsv  # noqa: E402 (beside this script)
+from photofit.crops import bodies as crop_bodies, shrink  # noqa: E402
+from photofit.folds import fold  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -57,14 +58,6 @@ THRESHOLD = 0.25  # chosen on fold 1 of the series folds (--tune): the highest t
 KEEP = 768        # photos are held in memory at most this long side
 CROPS = (256, 288, 320)
 SEED = 29
-
-
-def series(name):
-    return name.split("_-")[0] if "_-" in name else name.rsplit(".rf.", 1)[0]
-
-
-def fold(name):
-    return int(hashlib.md5(series(name).encode()).hexdigest(), 16) % 5
 
 
 def labelled(photos, folds):
@@ -79,47 +72,6 @@ def labelled(photos, folds):
         for r in tsv.read(os.path.join(photos, kind, "labels.tsv")):
             if fold(r["file"]) in folds:
                 out.append((kind, os.path.join(photos, kind, r["file"]), boxes.parse(r["boxes"]), []))
-    return out
-
-
-def shrink(image, side):
-    h, w = image.shape[:2]
-    if max(h, w) <= side:
-        return image
-    s = side / max(h, w)
-    return cv2.resize(image, (max(1, round(w * s)), max(1, round(h * s))), interpolation=cv2.INTER_AREA)
-
-
-def load_crops(folder):
-    """crops/ bodies, lying along x, with their body's box (x0 y0 x1 y1) from the painted rings."""
-    out = []
-    for part in ("train", "val"):
-        d = os.path.join(folder, part, "images")
-        if not os.path.isdir(d):
-            continue
-        for name in sorted(os.listdir(d)):
-            image = cv2.imread(os.path.join(d, name))
-            mask = cv2.imread(os.path.join(folder, part, "masks", name.rsplit(".", 1)[0] + ".png"), 0)
-            if image is None or mask is None or mask.shape != image.shape[:2]:
-                continue
-            ys, xs = np.nonzero(mask)
-            if len(xs) < 20:
-                continue
-            x0, x1, y0, y1 = xs.min(), xs.max() + 1, ys.min(), ys.max() + 1
-            if y1 - y0 > x1 - x0:
-                image, mask = np.rot90(image).copy(), np.rot90(mask).copy()
-                ys, xs = np.nonzero(mask)
-                x0, x1, y0, y1 = xs.min(), xs.max() + 1, ys.min(), ys.max() + 1
-            # the rings stop short of the body's ends; only crops that lie along x are kept
-            length, across = x1 - x0, y1 - y0
-            if length < 1.6 * across:
-                continue
-            x0, x1 = x0 - 0.18 * length, x1 + 0.18 * length
-            y0, y1 = y0 - 0.05 * across, y1 + 0.05 * across
-            h, w = image.shape[:2]
-            if x0 < 0 or x1 > w or y0 < 0 or y1 > h:
-                continue
-            out.append((shrink(image, 400), np.array([x0, y0, x1, y1]) * min(1.0, 400 / max(h, w))))
     return out
 
 
@@ -654,7 +606,7 @@ def main():
     folds = {int(f) for f in args.fit_folds.split(",")}
     assert 0 not in folds
     photos = Photos(labelled(args.photos, folds))
-    crops = load_crops(os.path.join(args.photos, "crops"))
+    crops = crop_bodies(os.path.join(args.photos, "crops"))
     print(f"fit-detector: {len(photos.items)} photos of folds {sorted(folds)} "
           f"({', '.join(f'{k} {len(v)}' for k, v in sorted(photos.by_kind.items()))}), {len(crops)} crops "
           f"({time.time() - started:.0f} s)", file=sys.stderr)

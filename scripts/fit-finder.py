@@ -19,7 +19,6 @@ reader builds in (photo/model/finder.inc). Needs python3-torch (CPU) and
 python3-opencv; the result is the same on every run (fixed seeds, one thread).
 """
 import argparse
-import hashlib
 import os
 import sys
 import time
@@ -34,20 +33,14 @@ except ImportError as e:  # Debian: python3-opencv python3-torch
     sys.exit(f"fit-finder: {e}; install python3-opencv and python3-torch")
 
 from photofit import boxes, onnx_file  # noqa: E402 (beside this script)
+from photofit.crops import images as crop_images  # noqa: E402
+from photofit.folds import fold  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SIDE = 128   # the reader scales every photo to this on its long side (photo/finder.cpp)
+SIDE = 128   # the reader scales every photo to this on its long side (photo/bodymap.cpp)
 STRIDE = 4   # the heat map's cell, in input pixels
 IGNORE = 2   # a target cell the loss leaves out
-
-
-def series(name):
-    return name.split("_-")[0] if "_-" in name else name.rsplit(".rf.", 1)[0]
-
-
-def held_out(name):
-    return int(hashlib.md5(series(name).encode()).hexdigest(), 16) % 5 == 0
 
 
 def load_detect(folder):
@@ -58,7 +51,7 @@ def load_detect(folder):
         if image is None:
             continue
         parts = boxes.read(os.path.join(folder, "labels", name.rsplit(".", 1)[0] + ".txt"))
-        if held_out(name):
+        if fold(name) == 0:
             test.append(name)
             continue
         h, w = image.shape[:2]
@@ -82,19 +75,6 @@ def load_detect(folder):
                 target[y0:y1, x0:x1] = IGNORE
         train.append((image, target))
     return train, test
-
-
-def load_crops(folder):
-    crops = []
-    for part in ("train", "val"):
-        d = os.path.join(folder, part, "images")
-        if not os.path.isdir(d):
-            continue
-        for name in sorted(os.listdir(d)):
-            image = cv2.imread(os.path.join(d, name))
-            if image is not None and min(image.shape[:2]) >= 8:
-                crops.append(image)
-    return crops
 
 
 def paste(image, target, crop, rng):
@@ -230,7 +210,7 @@ def main():
     started = time.time()
     detect = os.path.join(args.photos, "detect")
     train, test = load_detect(detect)
-    crops = load_crops(os.path.join(args.photos, "crops"))
+    crops = crop_images(os.path.join(args.photos, "crops"))
     print(f"fit-finder: {len(train)} detect/ photos to fit on, {len(test)} held out, {len(crops)} crops",
           file=sys.stderr)
     if args.held_out:

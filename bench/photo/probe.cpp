@@ -70,11 +70,14 @@ int main(int argc, char** argv) {
                 const photo::Reading r = photo::scaled(read, sx, sy);
                 const photo::Candidate& shown = r.read() ? r.best : r.unsure;
                 std::string rings;
-                for (auto b : shown.rings) rings += (rings.empty() ? "" : " ") + std::string(bandName(b));
+                for (auto b : shown.rings) {
+                    if (!rings.empty()) rings += ' ';
+                    rings += bandName(b);
+                }
                 std::string value;
                 if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
                 std::printf("%s\t%d\t%d\t%s\t%s\t%.4f\t%s\t%.1f\t%.1f\t%.1f %.1f %.1f %.1f %.1f\n", name.c_str(), r.part,
-                            parts.count, rings.c_str(), value.c_str(), shown.confidence, r.reason.c_str(), ms, charged,
+                            parts.count, rings.c_str(), value.c_str(), shown.confidence, r.refused ? r.refused->message.c_str() : "", ms, charged,
                             r.body.centre.x, r.body.centre.y, r.body.length, r.body.width, r.body.angle);
             }
             continue;
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
             std::string value;
             if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
             std::printf("%s\t%s\t%s\t%.4f\t%s\t%s\t%.2f\t%.6f\t%d\t%.1f %.1f %.1f %.1f %.1f\n", name.c_str(), rings.c_str(),
-                        value.c_str(), shown.confidence, r.reason.c_str(), alts.c_str(), ms, r.weight, r.agreed ? 1 : 0,
+                        value.c_str(), shown.confidence, r.refused ? r.refused->message.c_str() : "", alts.c_str(), ms, r.weight, r.agreed ? 1 : 0,
                         r.body.centre.x, r.body.centre.y, r.body.length, r.body.width, r.body.angle);
         }
     }

@@ -88,7 +88,8 @@ TEST(BodyMap, ReaderRefusesAFinderItCannotRead) {
         options.finder = path;
         const Reading reading = Reader(options).read(photo);
         EXPECT_FALSE(reading.read()) << path;
-        EXPECT_EQ(reading.reason, "the part finder cannot be read") << path;
+        ASSERT_TRUE(reading.refused) << path;
+        EXPECT_EQ(reading.refused->message, "the part finder cannot be read") << path;
     }
 }
 
@@ -133,8 +134,9 @@ TEST(PhotoNetworks, ANetworkThatAnswersOtherwiseIsTheReaderBroken) {
         ASSERT_EQ(parts.readings.size(), 1U);
         const Reading& answer = parts.readings.front();
         EXPECT_FALSE(answer.read());
-        EXPECT_EQ(answer.refusal, Refusal::readerBroken);
-        EXPECT_EQ(answer.reason.rfind(row.network, 0), 0U) << answer.reason;
+        ASSERT_TRUE(answer.refused);
+        EXPECT_EQ(answer.refused->refusal, Refusal::readerBroken);
+        EXPECT_EQ(answer.refused->message.rfind(row.network, 0), 0U) << answer.refused->message;
         EXPECT_EQ(parts.count, 0);
     }
 }

@@ -10,6 +10,8 @@
 namespace {
 
 using ringcode::photo::Detection;
+using ringcode::photo::mostDetections;
+using ringcode::photo::mostLikely;
 using ringcode::photo::peaks;
 
 // A 1 × 5 × 16 × 16 answer, everywhere no part.
@@ -49,6 +51,20 @@ TEST(PhotoDetector, AnswersOfAnotherShapeGiveNoParts) {
     const int shape[] = {1, 4, 16, 16};
     EXPECT_TRUE(peaks(cv::Mat(4, shape, CV_32F, cv::Scalar(1))).empty());
     EXPECT_TRUE(peaks(cv::Mat(16, 16, CV_32F, cv::Scalar(1))).empty());
+}
+
+// A photo of more parts than are read keeps the likeliest and says there
+// were more; one of exactly as many does not.
+TEST(PhotoDetector, TheLikeliestKeptAndMoreSaid) {
+    for (const std::size_t n : {mostDetections, mostDetections + 8}) {
+        std::vector<Detection> found;
+        for (std::size_t i = 0; i < n; ++i)
+            found.push_back({cv::Rect2d(static_cast<double>(i) * 50, 0, 40, 10), 1.0 - static_cast<double>(i) / 100});
+        const auto kept = mostLikely(found);
+        ASSERT_EQ(kept.found.size(), mostDetections);
+        EXPECT_EQ(kept.more, n > mostDetections);
+        EXPECT_EQ(kept.found.back().chance, found[mostDetections - 1].chance);
+    }
 }
 
 }  // namespace

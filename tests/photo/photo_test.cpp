@@ -455,7 +455,10 @@ TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
         SCOPED_TRACE(picture.name);
         const Image image = readImageFile(out + "/" + picture.name);
         ASSERT_EQ(image.reason, "");
-        EXPECT_EQ(image.bgr.size(), picture.size);
+        // the photo, and the captions in a band below it
+        EXPECT_EQ(image.bgr.cols, picture.size.width);
+        EXPECT_GT(image.bgr.rows, picture.size.height);
+        EXPECT_LT(image.bgr.rows, picture.size.height + 100);
     }
 }
 

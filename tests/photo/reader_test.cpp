@@ -24,6 +24,8 @@ using namespace ringcode::photo;
 using namespace ringcode::photo::testing;
 using B = Band;
 
+std::string why(const Reading& reading) { return reading.refused ? reading.refused->message : std::string(); }
+
 // A turn or mirror of the pixels, and where it takes a point of a photo of
 // the given size (pixel centres at whole numbers).
 struct Turn {
@@ -74,12 +76,12 @@ TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
     for (const auto& [sceneName, scene] : scenes) {
         const Drawn drawn = draw(scene);
         const Reading first = reader.read(drawn.bgr);
-        ASSERT_TRUE(first.read()) << sceneName << ": " << first.reason;
+        ASSERT_TRUE(first.read()) << sceneName << ": " << why(first);
         ASSERT_EQ(first.best.rings, scene.rings) << sceneName;
         for (const Turn& turn : turns) {
             SCOPED_TRACE(std::string(sceneName) + ", " + turn.name);
             const Reading again = reader.read(turn.apply(drawn.bgr));
-            ASSERT_TRUE(again.read()) << again.reason;
+            ASSERT_TRUE(again.read()) << why(again);
             EXPECT_EQ(again.best.rings, first.best.rings);
             EXPECT_NEAR(again.best.confidence, first.best.confidence, 0.05);
             // and it says where the rings lie in the turned photo
@@ -106,13 +108,13 @@ TEST(PhotoReader, SquarePhotoLeftAsGivenAndReadAsWithARowMore) {
     Reader reader;
     const Reading square = reader.read(drawn.bgr);
     EXPECT_EQ(cv::norm(drawn.bgr, before, cv::NORM_INF), 0) << "the photo read was changed";
-    ASSERT_TRUE(square.read()) << square.reason;
+    ASSERT_TRUE(square.read()) << why(square);
     EXPECT_EQ(square.best.rings, scene.rings);
 
     cv::Mat taller;
     cv::copyMakeBorder(drawn.bgr, taller, 0, 1, 0, 0, cv::BORDER_REPLICATE);
     const Reading oneRowMore = reader.read(taller);
-    ASSERT_TRUE(oneRowMore.read()) << oneRowMore.reason;
+    ASSERT_TRUE(oneRowMore.read()) << why(oneRowMore);
     EXPECT_EQ(oneRowMore.best.rings, square.best.rings);
     EXPECT_NEAR(oneRowMore.body.centre.x, square.body.centre.x, 2.0);
     EXPECT_NEAR(oneRowMore.body.centre.y, square.body.centre.y, 2.0);
@@ -153,6 +155,44 @@ TEST(PhotoParts, TwoPartsTurnedOrMirroredReadTheSame) {
         const PhotoParts turned = readParts(reader, turn.apply(photo), again);
         EXPECT_EQ(turned.count, parts.count);
         EXPECT_EQ(ringsRead(turned), want);
+    }
+}
+
+// Parts one above the other are a column, numbered top to bottom, however
+// their centres lie by a pixel or two; columns left to right.
+TEST(PhotoParts, NumberedLeftToRightAColumnTopToBottom) {
+    Scene standing{{B::red, B::red, B::brown, B::gold}, 90};
+    standing.size = {300, 720};
+    standing.length = 260;
+    std::vector<cv::Mat> column;
+    // drawn a little left of the middle, then right, then left again
+    const std::vector<std::pair<std::vector<Band>, int>> lying = {
+        {{B::brown, B::black, B::red, B::gold}, 3}, {{B::yellow, B::violet, B::orange, B::gold}, -3},
+        {{B::orange, B::orange, B::brown, B::gold}, 2}};
+    for (const auto& [rings, shift] : lying) {
+        Scene scene{rings, 0};
+        scene.size = {500, 240};
+        scene.length = 240;
+        const cv::Mat drawn = draw(scene).bgr;
+        const cv::Mat moved = cv::Mat(2, 3, CV_64F, std::vector<double>{1, 0, double(shift), 0, 1, 0}.data()).clone();
+        cv::Mat shifted;
+        cv::warpAffine(drawn, shifted, moved, drawn.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        column.push_back(shifted);
+    }
+    cv::Mat right, photo;
+    cv::vconcat(column, right);
+    cv::hconcat(draw(standing).bgr, right, photo);
+    Reader reader;
+    Budget budget;
+    const PhotoParts parts = readParts(reader, photo, budget);
+    ASSERT_EQ(parts.count, 4);
+    ASSERT_EQ(parts.readings.size(), 4U);
+    EXPECT_LT(parts.readings[0].body.centre.x, 300);
+    for (int i = 1; i < 4; ++i) {
+        const Reading& r = parts.readings[static_cast<std::size_t>(i)];
+        EXPECT_EQ(r.part, i + 1);
+        EXPECT_GT(r.body.centre.x, 300);
+        EXPECT_NEAR(r.body.centre.y, 240 * (i - 1) + 120, 60) << "part " << r.part;
     }
 }
 
@@ -277,7 +317,7 @@ TEST(PhotoFinder, BodyFoundWhereDrawn) {
     Reader reader;
     for (const auto& row : rows) {
         const Reading reading = reader.read(row.bgr);
-        ASSERT_TRUE(reading.read() || !reading.unsure.rings.empty()) << row.name << ": " << reading.reason;
+        ASSERT_TRUE(reading.read() || !reading.unsure.rings.empty()) << row.name << ": " << why(reading);
         EXPECT_LT(std::hypot(reading.body.centre.x - row.drawn.centre.x, reading.body.centre.y - row.drawn.centre.y),
                   row.drawn.width / 2)
             << row.name;
