@@ -61,12 +61,7 @@ public:
     }
 };
 
-}  // namespace
-
-int run(std::span<const std::string_view> args, const Streams& streams, PhotoReader readPhotos) {
-    Context c{streams, Output(streams.out), Output(streams.err)};
-    c.readPhotos = readPhotos;
-
+int parsedAndRun(Context& c, std::span<const std::string_view> args) {
     // CLI11 takes "-5" for a negative number, where find has always called it
     // an unknown option; "--" still lets such a text through.
     if (!args.empty() && args.front() == "find") {
@@ -91,6 +86,14 @@ int run(std::span<const std::string_view> args, const Streams& streams, PhotoRea
     for (const std::string_view command : {"combine", "divide", "photo"})
         if (!args.empty() && args.front() == command) c.ownHelp = command;
 
+    // "--annotate=" with nothing joined: CLI11 would take the next argument
+    // for its value, a file for a folder.
+    for (const std::string_view arg : args) {
+        if (arg == "--") break;
+        if (arg.starts_with("--") && arg.find('=') == arg.size() - 1)
+            return usageError(c, "option '" + std::string(arg.substr(0, arg.size() - 1)) + "' has nothing after '='");
+    }
+
     std::vector<std::string> argv;
     argv.reserve(args.size());
     for (auto it = args.rbegin(); it != args.rend(); ++it) argv.emplace_back(*it);
@@ -105,6 +108,17 @@ int run(std::span<const std::string_view> args, const Streams& streams, PhotoRea
         return usageError(c, e.what());
     }
     return c.status;
+}
+
+}  // namespace
+
+int run(std::span<const std::string_view> args, const Streams& streams, PhotoAnswerer readPhotos) {
+    Context c{streams, Output(streams.out), Output(streams.err)};
+    c.readPhotos = readPhotos;
+    const int status = parsedAndRun(c, args);
+    if (c.out.flush()) return status;
+    c.err.text() += "ringcode: cannot write the output: " + std::string(std::strerror(c.out.error())) + "\n";
+    return std::max(status, int{refused});
 }
 
 Outcome run(std::span<const std::string_view> args, std::string_view input) {
@@ -126,15 +140,6 @@ Outcome run(std::span<const std::string_view> args, std::string_view input) {
     std::free(outBuffer);
     std::free(errBuffer);
     return outcome;
-}
-
-int exitStatus(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno;
-        std::fprintf(stderr, "ringcode: cannot write the output: %s\n", std::strerror(error));
-        return refused;
-    }
-    return status;
 }
 
 }  // namespace ringcode::cli

@@ -21,11 +21,13 @@ struct Streams {
 struct Context;
 struct PhotoRequest;
 // Answers the photo command in the photo program, which links the reader.
-using PhotoReader = int (*)(Context&, const PhotoRequest&);
+using PhotoAnswerer = int (*)(Context&, const PhotoRequest&);
 
 // args are the command-line arguments after the program name. Batch input
-// is read from streams.in a line at a time and answered as it comes.
-int run(std::span<const std::string_view> args, const Streams& streams, PhotoReader readPhotos = nullptr);
+// is read from streams.in a line at a time and answered as it comes. The
+// exit status: a failed write to streams.out (a full disk, a closed pipe)
+// ends the run and is told on streams.err, never passing for success.
+int run(std::span<const std::string_view> args, const Streams& streams, PhotoAnswerer readPhotos = nullptr);
 
 struct Outcome {
     int status = ok;
@@ -35,9 +37,5 @@ struct Outcome {
 
 // The same with standard input given and the output kept in memory.
 Outcome run(std::span<const std::string_view> args, std::string_view input = {});
-
-// A program's exit status once its standard output is flushed: a full disk
-// or a closed pipe must not pass for success.
-int exitStatus(int status);
 
 }  // namespace ringcode::cli

@@ -1,6 +1,8 @@
 #include "cli/context.h"
 #include "cli/json.h"
 
+#include <cerrno>
+
 namespace ringcode::cli {
 
 Output::Output(std::FILE* stream) : stream_(stream) {
@@ -8,10 +10,13 @@ Output::Output(std::FILE* stream) : stream_(stream) {
     interactive_ = fd >= 0 && isatty(fd) == 1;
 }
 
-void Output::flush() {
-    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
+bool Output::flush() {
+    errno = 0;
+    if (error_ == 0 && !text_.empty() &&
+        (std::fwrite(text_.data(), 1, text_.size(), stream_) != text_.size() || std::fflush(stream_) != 0))
+        error_ = errno != 0 ? errno : EIO;
     text_.clear();
-    if (interactive_) std::fflush(stream_);
+    return error_ == 0;
 }
 
 int usageError(Context& c, std::string_view reason) {

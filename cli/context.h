@@ -18,7 +18,9 @@
 
 namespace ringcode::cli {
 
-// Answers go out a block at a time, or a line at a time to a terminal.
+// Answers go out a block at a time, or a line at a time to a terminal. Once
+// a write fails (a closed pipe, a full disk) nothing more is written, and the
+// run ends there, as cat's does.
 class Output {
 public:
     explicit Output(std::FILE* stream);
@@ -30,12 +32,16 @@ public:
     void lineDone() {
         if (interactive_ || text_.size() >= 1 << 16) flush();
     }
-    void flush();
+    // Whether all written so far reached the stream.
+    bool flush();
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }  // errno of the failed write
 
 private:
     std::FILE* stream_;
     std::string text_;
     bool interactive_ = false;
+    int error_ = 0;
 };
 
 struct Context {
@@ -47,7 +53,7 @@ struct Context {
     // A command whose options are too many for the usage: its usage errors
     // point at its own --help instead.
     std::string_view ownHelp = {};
-    PhotoReader readPhotos = nullptr;  // none: photo starts the photo program
+    PhotoAnswerer readPhotos = nullptr;  // none: photo starts the photo program
 };
 
 // The usage of every command, printed with --help and after a usage error.
@@ -95,6 +101,7 @@ int answer(Context& c, const std::vector<std::string>& args, Answerer&& answerer
             status = refused;
         }
         c.out.lineDone();
+        if (c.out.failed()) return refused;  // told by run()
     }
     if (lines.failed()) return failure(c, "cannot read standard input");
     return status;

@@ -53,7 +53,7 @@ constexpr auto plainBytes = [] {
 
 }  // namespace
 
-std::string shown(std::string_view bytes) {
+std::string shown(std::string_view bytes, Kept kept) {
     constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size());
@@ -65,7 +65,8 @@ std::string shown(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte < 0x80) {
-            if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) escaped(byte);
+            const bool keep = (byte == '\t' && kept != Kept::nothing) || (byte == '\n' && kept == Kept::tabsAndNewlines);
+            if ((byte < 0x20 && !keep) || byte == 0x7F) escaped(byte);
             else out += static_cast<char>(byte);
             ++i;
             continue;
@@ -164,6 +165,11 @@ JsonLine& JsonLine::string(std::string_view text) {
 
 JsonLine& JsonLine::integer(std::int64_t n) {
     writer_.Int64(n);
+    return *this;
+}
+
+JsonLine& JsonLine::boolean(bool b) {
+    writer_.Bool(b);
     return *this;
 }
 

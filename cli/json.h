@@ -31,10 +31,14 @@ using SizeType = std::size_t;
 
 namespace ringcode::cli {
 
-// The bytes as they may go to a terminal: control bytes (but tab and
-// newline) and bytes of no well-formed UTF-8 sequence written as "\x1B",
-// so that a line echoed in a message or an answer cannot drive the terminal.
-std::string shown(std::string_view bytes);
+// Which line-shaping bytes shown() keeps: a message may hold tabs and line
+// breaks, a line's field neither (a file name may hold both).
+enum class Kept : std::uint8_t { tabsAndNewlines, tabs, nothing };
+
+// The bytes as they may go to a terminal: control bytes (but those kept) and
+// bytes of no well-formed UTF-8 sequence written as "\x1B", so that a line
+// echoed in a message or an answer cannot drive the terminal.
+std::string shown(std::string_view bytes, Kept kept = Kept::tabsAndNewlines);
 
 // The bytes as UTF-8: each maximal run of bytes that cannot begin or continue
 // a character becomes one U+FFFD, the same text nlohmann::json's
@@ -54,6 +58,7 @@ public:
     JsonLine& key(std::string_view name);
     JsonLine& string(std::string_view text);
     JsonLine& integer(std::int64_t n);
+    JsonLine& boolean(bool b);
     JsonLine& null();
     // A float rounded to that many decimals, 0.97; null when not finite.
     JsonLine& number(double d, int decimals);
@@ -74,6 +79,8 @@ public:
     // key(name) followed by the value.
     JsonLine& field(std::string_view name, std::string_view text) { return key(name).string(text); }
     JsonLine& field(std::string_view name, const char* text) { return key(name).string(text); }
+    // true or false: a bool is no integer here, though C++ counts it one.
+    JsonLine& field(std::string_view name, bool b) { return key(name).boolean(b); }
     template <std::integral T>
     JsonLine& field(std::string_view name, T n) {
         return key(name).integer(std::int64_t{n});

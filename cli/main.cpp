@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
-    return ringcode::cli::exitStatus(ringcode::cli::run(args, {stdin, stdout, stderr}));
+    return ringcode::cli::run(args, {stdin, stdout, stderr});
 }

@@ -5,7 +5,7 @@
 // it in ringcode's place once the command line is known to be good.
 #include "cli/commands.h"
 #include "cli/photo.h"
-#include "photoclient/readerprogram.h"
+#include "readerpath/readerprogram.h"
 
 #include <unistd.h>
 
@@ -24,7 +24,7 @@ int startPhotoProgram(Context& c, const PhotoRequest& request) {
         fileno(c.streams.err) != STDERR_FILENO)
         return failure(c, "photo runs only as the ringcode program");
 
-    const std::string program = photoclient::photoReaderProgram();
+    const std::string program = readerpath::photoReaderProgram();
     std::vector<std::string> args{"ringcode", "photo", "--format",
                                   c.format == Format::json  ? "json"
                                   : c.format == Format::tsv ? "tsv"

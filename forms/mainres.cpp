@@ -7,7 +7,7 @@
 #include "forms/qtext.h"
 #include "forms/tolcolor.h"
 #include "photoclient/photoinput.h"
-#include "photoclient/readerprogram.h"
+#include "readerpath/readerprogram.h"
 #include "toolkit/accelerators.h"
 #include "toolkit/activation.h"
 #include "toolkit/colour.h"
@@ -89,7 +89,7 @@ TMainform::TMainform(toolkit::Activation& activation, QWidget* parent)
     accelerators_ = new toolkit::WindowAccelerators(this);
     photoInput_ = new PhotoInput(this);
     connect(photoInput_, &PhotoInput::given, this, &TMainform::readphoto);
-    photoReader_ = new PhotoReader(QString::fromStdString(photoclient::photoReaderProgram()), this);
+    photoReader_ = new PhotoReader(QString::fromStdString(readerpath::photoReaderProgram()), this);
     // Queued: the answer may open a message box, which must not run inside
     // the reader's own slot.
     connect(photoReader_, &PhotoReader::answered, this, &TMainform::photoanswer, Qt::QueuedConnection);
@@ -296,8 +296,8 @@ void TMainform::Exit1Click() { QCoreApplication::exit(0); }
 void TMainform::About1Click() { activation_.show(AboutBox); }
 
 void TMainform::CalculateClick() {
-    const auto refuse = [] {
-        toolkit::messageBox(qtext(ringcode::refusalText), qtext(ringcode::refusalTitle));
+    const auto refuse = [this] {
+        toolkit::messageBox(this, qtext(ringcode::refusalText), qtext(ringcode::refusalTitle));
     };
     try {
         const std::string entry = ui_->Entervalue->text().toStdString();
@@ -365,26 +365,25 @@ void TMainform::photoanswer(const PhotoReading& reading) {
     // Of several parts, which one was read goes with whatever is said.
     const QString parts = photoPartsText(reading);
     auto withParts = [&](const QString& text) { return parts.isEmpty() ? text : parts + QStringLiteral("\n\n") + text; };
-    if (!reading.read() && !reading.likeliest) {
-        toolkit::messageBox(withParts(photoReasonText(reading.code)), title);
+    if (!reading.read() && !worthAsking(reading)) {
+        toolkit::messageBox(this, withParts(photoReasonText(reading.code)), title);
         return;
     }
     const RingPlanOrLack plan = ringPlan(reading);
     if (!plan.plan) {
-        toolkit::messageBox(withParts(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code)),
+        toolkit::messageBox(this, withParts(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code)),
                             title);
         return;
     }
     if (!reading.read()) {
-        // Not sure enough to set by itself: the user decides.
-        if (toolkit::questionBox(withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle))) setrings(*plan.plan);
+        // The reader was not sure: the user decides.
+        if (toolkit::questionBox(this, withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle)))
+            setrings(*plan.plan);
         return;
     }
+    // A reading is sure by the reader's own calibrated threshold.
     setrings(*plan.plan);
-    if (reading.best.confidence < sureConfidence)
-        toolkit::messageBox(withParts(photoUnsureText(reading)), qtext(photoUnsureTitle));
-    else if (!parts.isEmpty())
-        toolkit::messageBox(parts, qtext(photoPartsTitle));
+    if (!parts.isEmpty()) toolkit::messageBox(this, parts, qtext(photoPartsTitle));
 }
 
 // As a person sets the rings: the ring count's radio button, the kind's menu

@@ -58,6 +58,14 @@ QString ringWords(const std::vector<ringcode::Band>& rings) {
 
 QString percent(double confidence) { return QString::number(std::lround(confidence * 100)) + QLatin1Char('%'); }
 
+// "15 Ком" with a no-break space, as the window's value label keeps a value
+// and its unit together: a line is not to end between them.
+QString valueWords(const ringcode::Value& value) {
+    QString text = qtext(ringcode::valueText(value));
+    if (const qsizetype space = text.lastIndexOf(QLatin1Char(' ')); space > 0) text[space] = QChar(0x00A0);
+    return text;
+}
+
 }  // namespace
 
 QString photoReasonText(std::string_view code) {
@@ -71,21 +79,9 @@ QString photoLackText(const PhotoReading& reading, std::string_view lack) {
     return QStringLiteral("Кольца на снимке: ") + ringWords(reading.best.rings) + QStringLiteral(" - ") + qtext(lack);
 }
 
-QString photoUnsureText(const PhotoReading& reading) {
-    QString text = QStringLiteral("Уверенность чтения ") + percent(reading.best.confidence);
-    if (!reading.alternatives.empty()) {
-        text += QStringLiteral("\nДругие варианты:");
-        for (const PhotoCandidate& other : reading.alternatives)
-            text += QLatin1Char('\n') + ringWords(other.rings) + QStringLiteral(" - ") +
-                    qtext(ringcode::valueText(other.value)) + QStringLiteral(" (") + percent(other.confidence) +
-                    QLatin1Char(')');
-    }
-    return text;
-}
-
 QString photoLikeliestText(const PhotoReading& reading) {
     return QStringLiteral("Цвета колец на снимке не различить наверняка.\nВероятнее всего: ") +
-           ringWords(reading.best.rings) + QStringLiteral(" - ") + qtext(ringcode::valueText(reading.best.value)) +
+           ringWords(reading.best.rings) + QStringLiteral(" - ") + valueWords(reading.best.value) +
            QStringLiteral(" (уверенность ") + percent(reading.best.confidence) +
            QStringLiteral(")\nУстановить эти кольца?");
 }

@@ -94,11 +94,26 @@ void jsonBody(cli::JsonLine& line, const photo::Body& body, cv::Size photo) {
     line.key("image").beginArray().integer(photo.width).integer(photo.height).endArray();
 }
 
-// A name or a reason as one field of one line: a line break (a name may
-// hold one; OpenCV's messages do) would split the record, a tab the TSV
-// fields.
+// A name or a reason as one field of one line, escaped as the other commands
+// echo a line: a line break (a name may hold one; OpenCV's messages do) would
+// split the record, a tab the TSV fields, an escape drive the terminal.
 void appendOneLine(std::string& out, std::string_view text, bool tabsToo) {
-    for (const char ch : text) out += ch == '\n' || ch == '\r' || (tabsToo && ch == '\t') ? ' ' : ch;
+    out += cli::shown(text, tabsToo ? cli::Kept::nothing : cli::Kept::tabs);
+}
+
+// A name that is not UTF-8 has its bytes in hex beside it: JSON holds only
+// text, and "input" gives the name's bytes that are no UTF-8 as U+FFFD.
+void jsonInput(cli::JsonLine& line, std::string_view input) {
+    line.field("input", input);
+    if (cli::isUtf8(input)) return;
+    constexpr char hex[] = "0123456789abcdef";
+    std::string bytes;
+    for (const char ch : input) {
+        const auto byte = static_cast<unsigned char>(ch);
+        bytes += hex[byte >> 4];
+        bytes += hex[byte & 15];
+    }
+    line.field("input_hex", bytes);
 }
 
 void printRecord(std::string& out, Format format, const Record& r) {
@@ -154,7 +169,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
         return;
     case Format::json: {
         cli::JsonLine line(out);
-        line.field("input", r.input);
+        jsonInput(line, r.input);
         if (r.reading.part > 0) line.field("part", r.reading.part);
         // what the reader counted, so that no program counts again
         line.field("counted", r.reading.part > 0).field("parts", r.partsInImage);
@@ -403,8 +418,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         printRecord(c.out.text(), c.format, record);
         if (record.refused) status = cli::refused;
     }
-    c.out.flush();
-    std::fflush(c.streams.out);
+    if (!c.out.flush()) return cli::refused;  // told once the run ends
     const bool looked = std::any_of(records.begin(), records.end(), [](const Record& r) { return r.looked; });
     if (request.annotate.empty() || !looked) return status;
 
@@ -434,7 +448,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         why = outOfMemory(e) ? photo::refusedFor(photo::Refusal::outOfMemory).message : e.what();
     }
     if (!why.empty()) {
-        c.err.text() += "ringcode: cannot write " + output.string() + ": " + why + "\n";
+        c.err.text() += "ringcode: cannot write " + cli::shown(output.string()) + ": " + why + "\n";
         c.err.flush();
         std::fflush(c.streams.err);
         status = pictureNotWritten;
@@ -466,7 +480,6 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     auto refuse = [&](std::string_view input, photo::Refusal refusal, std::string reason) {
         printRecord(c.out.text(), c.format, Record{.input = input, .refused = photo::Refused{refusal, std::move(reason)}});
         c.out.flush();
-        std::fflush(c.streams.out);
         status = cli::refused;
     };
 
@@ -478,8 +491,10 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
                 if (!overwrites.empty()) return cli::usageError(c, overwrites);
             }
         }
-        for (const std::string& image : request.images)
+        for (const std::string& image : request.images) {
             status = std::max(status, answerImage(c, request, reader, image));
+            if (c.out.failed()) break;
+        }
         return status;
     }
 
@@ -487,7 +502,9 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     // come as the photos are taken. A picture is checked against every input
     // named so far, its own included.
     cli::LineReader lines(c.streams.in);
-    while (const std::optional<cli::LineReader::Line> line = lines.next()) {
+    while (!c.out.failed()) {
+        const std::optional<cli::LineReader::Line> line = lines.next();
+        if (!line) break;
         if (line->tooLong) {
             refuse({}, photo::Refusal::badLine, cli::tooLongText(line->number));
             continue;
@@ -523,5 +540,5 @@ int main(int argc, char** argv) {
     }
     photo::removeAsideFilesOnSignals();
 
-    return ringcode::cli::exitStatus(ringcode::cli::run(args, {stdin, stdout, stderr}, readPhotos));
+    return ringcode::cli::run(args, {stdin, stdout, stderr}, readPhotos);
 }

@@ -83,10 +83,25 @@ bool readCandidate(const QJsonObject& o, PhotoReading& reading) {
     return tolerance.isNull() || tolerance.isUndefined();
 }
 
+// Whether the reader counts the record as a part, and the photo's count of
+// them; a record without them (a stand-in's) counts as no part.
+bool readCount(const QJsonObject& o, PhotoReading& reading) {
+    const QJsonValue counted = o.value(QLatin1String("counted"));
+    const QJsonValue parts = o.value(QLatin1String("parts"));
+    if (!counted.isUndefined() && !counted.isBool()) return false;
+    reading.counted = counted.toBool(false);
+    if (parts.isUndefined()) return true;
+    const double count = parts.toDouble(-1);
+    if (!parts.isDouble() || count != std::floor(count) || count < 0 || count > 1000) return false;
+    reading.partsSeen = static_cast<int>(count);
+    return true;
+}
+
 // The part's number and its body's centre, where the record gives them.
 bool readPlace(const QJsonObject& o, PhotoReading& reading) {
+    if (!readCount(o, reading)) return false;
     const QJsonValue part = o.value(QLatin1String("part"));
-    if (part.isUndefined()) return true;
+    if (part.isUndefined()) return !reading.counted;  // a part counted has its place
     const double number = part.toDouble(-1);
     if (!part.isDouble() || number != std::floor(number) || number < 1 || number > 1000) return false;
     reading.part = static_cast<int>(number);
@@ -148,20 +163,12 @@ PhotoReading centralReading(std::string_view output) {
         output.remove_prefix(end + 1);
     }
     if (parts.empty()) return garbled();
-    // Of the parts found, those whose rings read at all: a box round a lead
-    // or a shadow is found too, but is no part a person would count.
-    std::vector<const PhotoReading*> found, ringed;
-    for (const PhotoReading& part : parts) {
-        if (!part.centre) continue;
-        found.push_back(&part);
-        if (part.read() || part.likeliest) ringed.push_back(&part);
-    }
-    if (!ringed.empty()) found = ringed;
-    if (found.size() < 2) {
-        PhotoReading only = found.empty() ? parts.front() : *found.front();
-        only.partsSeen = static_cast<int>(found.size());
-        return only;
-    }
+    // The reader decided which records are parts and how many: nothing is
+    // counted again here.
+    std::vector<const PhotoReading*> found;
+    for (const PhotoReading& part : parts)
+        if (part.counted) found.push_back(&part);
+    if (found.size() < 2) return found.empty() ? parts.front() : *found.front();
     // The photo's centre; the parts' middle should the reader not say.
     std::pair<double, double> middle{0, 0};
     if (const auto& size = found.front()->photoSize) {
@@ -175,8 +182,6 @@ PhotoReading centralReading(std::string_view output) {
     auto distance = [&](const PhotoReading* part) {
         return std::hypot(part->centre->first - middle.first, part->centre->second - middle.second);
     };
-    PhotoReading central = **std::min_element(found.begin(), found.end(),
-                                              [&](const PhotoReading* a, const PhotoReading* b) { return distance(a) < distance(b); });
-    central.partsSeen = static_cast<int>(found.size());
-    return central;
+    return **std::min_element(found.begin(), found.end(),
+                              [&](const PhotoReading* a, const PhotoReading* b) { return distance(a) < distance(b); });
 }

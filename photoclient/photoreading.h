@@ -32,7 +32,10 @@ struct PhotoReading {
     // size (upright), in the photo's pixels; none where no part was found.
     int part = 0;
     std::optional<std::pair<double, double>> centre, photoSize;
-    // How many parts the reader found in the photo, this one among them.
+    // Whether the reader counts this record as one of the photo's parts, and
+    // how many it found in the photo, this one among them: its own count,
+    // which the window takes as it is.
+    bool counted = false;
     int partsSeen = 0;
 
     bool read() const { return code.empty(); }
@@ -48,7 +51,7 @@ inline constexpr std::string_view clientCodes[] = {readerMissing, readerCrashed,
                                                    photoNotWritten};
 
 // The reader's whole answer for one photo, a line a part: the reading of the
-// part nearest the photo's centre, with how many it found, counting only the
-// parts whose rings read at all where any did. Anything but well-formed
-// records is no reading, with readerGarbled as its code.
+// part nearest the photo's centre among those the reader counts, with how
+// many it found. Anything but well-formed records is no reading, with
+// readerGarbled as its code.
 PhotoReading centralReading(std::string_view output);

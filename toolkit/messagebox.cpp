@@ -34,14 +34,13 @@ QMessageBox::StandardButton answer(QMessageBox& box, const QString& title) {
 
 }  // namespace
 
-void messageBox(const QString& text, const QString& title) {
-    // Owned by the application, not a window: it blocks all of them.
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+void messageBox(QWidget* window, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, window);
     answer(box, title);
 }
 
-bool questionBox(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+bool questionBox(QWidget* window, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, window);
     // In the window's language, whatever translations Qt has at hand.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));

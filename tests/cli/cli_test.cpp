@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,8 @@ TEST(RingcodeCommand, UsageErrorsGiveAReasonAndTheUsage) {
         {"--verbose"},
         {"decode", "brown", "black"},
         {"decode", "--format", "xml", "black"},
+        // Nothing joined: the next argument is no value of the option's.
+        {"decode", "--format=", "json", "brown", "black", "red"},
         {"value"},
         {"value", "--bands", "4", "4k7"},
         {"encode", "--bands", "7", "4k7"},
@@ -192,6 +197,41 @@ TEST(RingcodeCommand, AFailedWriteIsNoSuccess) {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err, "");
     }
+}
+
+// A batch whose output has nowhere to go (a full disk, a closed standard
+// output) ends at its first failed write, as cat does, and says so once: it
+// does not read on to the end of its input.
+TEST(RingcodeCommand, ABatchEndsAtItsFirstFailedWrite) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    char dir[] = "/tmp/velbrin-batch-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } commands[] = {{{"value", "-"}, "4k7\n"}, {{"decode", "--format", "json", "-"}, "yellow violet red\n"}};
+    const struct {
+        const char* out;
+        int error;
+    } outputs[] = {{"/dev/full", ENOSPC}, {nullptr, EBADF}};
+    for (const auto& command : commands) {
+        const std::string input = std::string(dir) + "/lines";
+        {
+            std::ofstream out(input);
+            for (int i = 0; i < 200'000; ++i) out << command.line;
+        }
+        const off_t size = static_cast<off_t>(200'000 * command.line.size());
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(::testing::PrintToString(command.args) + (output.out ? " to /dev/full" : " closed"));
+            const velbrin::testing::PartlyRead run = velbrin::testing::runWithOutputGone(RINGCODE_EXE, command.args, input, output.out);
+            EXPECT_EQ(run.run.status, 1);
+            EXPECT_EQ(run.run.err, "ringcode: cannot write the output: " + std::string(std::strerror(output.error)) + "\n");
+            EXPECT_GE(run.readTo, 0);
+            EXPECT_LT(run.readTo, size / 4);
+        }
+        unlink(input.c_str());
+    }
+    rmdir(dir);
 }
 
 // The commands for parts, one of each in every format, with the fields in

@@ -75,6 +75,8 @@ TEST(JsonWriter, ValuesAndNesting) {
             .field("none", std::optional<Decimal>())
             .field("half", std::optional<Decimal>(Decimal{5, -1}))
             .field("tcr", std::optional<std::int16_t>(-5))
+            .field("counted", true)
+            .field("read", false)
             .key("list")
             .beginArray()
             .integer(-9223372036854775807 - 1)
@@ -84,7 +86,7 @@ TEST(JsonWriter, ValuesAndNesting) {
     }
     EXPECT_EQ(out,
               "{\"value\":{\"significand\":47,\"exponent\":1,\"unit\":\"\u03A9\"},\"none\":null,"
-              "\"half\":\"0.5\",\"tcr\":-5,\"list\":[-9223372036854775808,{\"open\":[\"left open\"]}]}\n");
+              "\"half\":\"0.5\",\"tcr\":-5,\"counted\":true,\"read\":false,\"list\":[-9223372036854775808,{\"open\":[\"left open\"]}]}\n");
 }
 
 }  // namespace

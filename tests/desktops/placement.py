@@ -3,10 +3,13 @@
 
 Starts the program STARTS times on the X display in DISPLAY and drives it with
 real input (xdotool): clicks ring 1 and ring 5, has the window manager move
-the main window and clicks ring 1 again, opens the About box. Reads every window's
-client corner with xwininfo and the frames with _NET_FRAME_EXTENTS. The
-dialogs' frames belong 17,30 and 136,30 from the main window's frame; the
-main window and the About box are centred by their frames at first show.
+the main window and clicks ring 1 again, opens the About box, then has a
+wrong entry refused. Reads every window's client corner with xwininfo and the
+frames with _NET_FRAME_EXTENTS. The dialogs' frames belong 17,30 and 136,30
+from the main window's frame; the main window and the About box are centred
+by their frames at first show. The refusal's box is transient for the main
+window; with --minimise, minimising the box minimises the main window too,
+and restoring the main window brings the box back.
 Prints one line per start and exits 1 when any start misses.
 """
 import argparse, os, re, subprocess, sys, time
@@ -21,6 +24,10 @@ RING5 = (5 + 208 + 4, 245 - 4 - 32 - 12)
 # ring 1), green in the tolerance dialog.
 COLOUR_PANEL = (120, 20)
 TOLERANCE_PANEL = (45, 20)
+# The entry field and Калькуляция, from the client's left and bottom edges.
+ENTRY = (57, 59)
+CALCULATE = (221, 33)
+REFUSAL = "^Ошибка конвертации компонента$"
 
 
 def run(*args):
@@ -94,7 +101,21 @@ def centred(screen, window, rect):
     return (rect[0] - left - want[0], rect[1] - top - want[1])
 
 
-def start(program, env, timeout, result):
+def transient_for(window):
+    m = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-id", str(window), "WM_TRANSIENT_FOR"))
+    return int(m.group(1), 16) if m else None
+
+
+def until(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def start(program, env, timeout, result, minimise=False):
     screen = tuple(int(v) for v in re.search(r"Width:\s+(\d+).*?Height:\s+(\d+)",
                                              run("xwininfo", "-root"), re.S).groups())
     process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -134,6 +155,23 @@ def start(program, env, timeout, result):
         run("xdotool", "key", "Up", "Return")
         window, rect = settled(pid, "^О программе$", timeout)
         result["about centred"] = centred(screen, window, rect)
+        run("wmctrl", "-i", "-c", str(window))
+        gone(pid, "^О программе$", timeout)
+
+        # A box minimised alone would leave the main window taking no input,
+        # with nothing on a bare desktop to bring the box back.
+        ring(main, ENTRY)
+        run("xdotool", "type", "abc")
+        ring(main, CALCULATE)
+        box, _ = settled(pid, REFUSAL, timeout)
+        result["box transient for the main window"] = transient_for(box) == main_window
+        if minimise:
+            run("xdotool", "windowminimize", str(box))
+            result["main window minimised with the box"] = until(lambda: client(main_window) is None, 5)
+            run("wmctrl", "-i", "-a", str(main_window))
+            result["box back with the main window"] = until(lambda: client(box) is not None, 5)
+        run("xdotool", "key", "Return")
+        gone(pid, REFUSAL, timeout)
     finally:
         process.kill()
         process.wait()
@@ -145,14 +183,18 @@ def main():
     parser.add_argument("starts", type=int)
     parser.add_argument("--label", default=os.environ.get("DISPLAY", ""))
     parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--minimise", action="store_true",
+                        help="also minimise the refusal's box and restore the main window")
     args = parser.parse_args()
     want = {"main centred": (0, 0), "colour": COLOUR_OFFSET, "tolerance": TOLERANCE_OFFSET,
-            "colour moved": COLOUR_OFFSET, "about centred": (0, 0)}
+            "colour moved": COLOUR_OFFSET, "about centred": (0, 0), "box transient for the main window": True}
+    if args.minimise:
+        want.update({"main window minimised with the box": True, "box back with the main window": True})
     misses = 0
     for n in range(1, args.starts + 1):
         got = {}
         try:
-            start(args.program, dict(os.environ), args.timeout, got)
+            start(args.program, dict(os.environ), args.timeout, got, args.minimise)
         except TimeoutError as error:
             got["error"] = str(error)
         bad = [k for k in want if got.get(k) != want[k]]

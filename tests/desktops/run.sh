@@ -45,7 +45,8 @@ wait_for test -s "$work/display"
     openbox >"$work/openbox.log" 2>&1 &
     echo $! >"$work/openbox.pid"
     wait_for xprop -root _NET_SUPPORTING_WM_CHECK
-    python3 "$here/placement.py" "$program" "$starts" --label openbox
+    # openbox minimises and restores a window's transients with it.
+    python3 "$here/placement.py" "$program" "$starts" --label openbox --minimise
 ) || status=1
 [ -s "$work/openbox.pid" ] && pids+=("$(cat "$work/openbox.pid")")
 

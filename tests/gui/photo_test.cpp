@@ -32,14 +32,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "forms/phototexts.h"
 #include "photo/refusal.h"
 #include "photoclient/photoreader.h"
-#include "photoclient/readerprogram.h"
+#include "readerpath/readerprogram.h"
 
 #include <signal.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -238,6 +240,7 @@ private slots:
     void likeliestReadingAsked_data();
     void likeliestReadingAsked();
     void severalPartsReadForTheCentralOne();
+    void boxesBelongToTheMainWindow();
 
 private:
     QTemporaryDir dir_;
@@ -254,7 +257,7 @@ void PhotoTest::initTestCase() {
 }
 
 void PhotoTest::readerInTheBuildTree() {
-    const QFileInfo found(QString::fromStdString(photoclient::photoReaderProgram(VELBRIN_DIR)));
+    const QFileInfo found(QString::fromStdString(readerpath::photoReaderProgram(VELBRIN_DIR)));
     QVERIFY(found.isExecutable());
     QCOMPARE(found.canonicalFilePath(), QFileInfo(QStringLiteral(PHOTO_READER)).canonicalFilePath());
 }
@@ -436,12 +439,14 @@ void PhotoTest::readingTheWindowCannotShow_data() {
                       R"("value": {"significand": 1, "exponent": 10, )" + ohms + R"(}, "tolerance_percent": "5", )"
                       R"("confidence": 0.97, "alternatives": []})")
         << "Снимок не прочитан: Кольца на снимке: коричневый чёрный белый золотистый - кольцо 3 не может быть белым";
-    QTest::newRow("unsure: set, and said so")
+    // The reader gave a reading, so it was sure by its own threshold: the
+    // window has no second one.
+    QTest::newRow("a reading of low confidence: set, nothing said")
         << QByteArray(R"({"input": "p.jpg", "rings": ["yellow", "violet", "red", "gold"], )"
                       R"("value": {"significand": 47, "exponent": 2, )" + ohms + R"(}, "tolerance_percent": "5", )"
                       R"("confidence": 0.62, "alternatives": [{"rings": ["yellow", "violet", "brown", "gold"], )"
                       R"("value": {"significand": 47, "exponent": 1, )" + ohms + R"(}, "confidence": 0.3}]})")
-        << "Проверьте кольца: Уверенность чтения 62%\nДругие варианты:\nжёлтый фиолетовый коричневый золотистый - 470 ом (30%)";
+        << "";
 }
 
 // Only a reader of another build (or another version) would answer these, so
@@ -451,9 +456,9 @@ void PhotoTest::readingTheWindowCannotShow() {
     QFETCH(QString, message);
     const QString photo = dir_.path() + "/p.jpg";
     QFile(photo).open(QIODevice::WriteOnly);
-    const bool unsure = message.startsWith("Проверьте");
+    const bool sets = message.isEmpty();
 
-    const QString clicked = unsure ? clickedState({"yellow", "violet", "red", "gold"}) : QString();
+    const QString clicked = sets ? clickedState({"yellow", "violet", "red", "gold"}) : QString();
     Driver d;
     QFile json(dir_.path() + "/answer.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
@@ -465,9 +470,14 @@ void PhotoTest::readingTheWindowCannotShow() {
     MessageCatcher messages;
     QVERIFY(dropFiles(&d.main(), {photo}));
     waitForReading();
+    if (sets) {
+        QVERIFY(waitUntil([&] { return stateOf(d) == clicked; }));
+        QCOMPARE(messages.seen, QStringList());
+        return;
+    }
     QVERIFY(waitUntil([&] { return !messages.seen.isEmpty(); }));
     QCOMPARE(messages.seen.front(), message);
-    QCOMPARE(stateOf(d), unsure ? clicked : before);
+    QCOMPARE(stateOf(d), before);
 }
 
 void PhotoTest::refusedDrops_data() {
@@ -718,25 +728,50 @@ void PhotoTest::pastedImageTooLarge() {
 }
 
 // No sure reading, but a likeliest one: the user is asked, and the rings are
-// set as the sure path sets them only on Да.
+// set as the sure path sets them only on Да. A value keeps its unit on its
+// line. Below the floor a likeliest reading is no question: the rings could
+// not be read.
 void PhotoTest::likeliestReadingAsked_data() {
+    QTest::addColumn<QStringList>("rings");
+    QTest::addColumn<QByteArray>("value");  // significand and exponent, as the reader writes them
+    QTest::addColumn<double>("confidence");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("Да") << true;
-    QTest::newRow("Нет") << false;
+    QTest::addColumn<QString>("message");
+    const QStringList fourSevenK{"yellow", "violet", "red", "gold"};
+    const QString asked = "Проверьте кольца: Цвета колец на снимке не различить наверняка.\nВероятнее всего: ";
+    const QString question = "\nУстановить эти кольца? [Да|Нет]";
+    QTest::newRow("Да") << fourSevenK << QByteArray("47, \"exponent\": 2") << 0.62 << true
+                        << asked + "жёлтый фиолетовый красный золотистый - 4,7\u00A0Ком (уверенность 62%)" + question;
+    QTest::newRow("Нет") << fourSevenK << QByteArray("47, \"exponent\": 2") << 0.62 << false
+                         << asked + "жёлтый фиолетовый красный золотистый - 4,7\u00A0Ком (уверенность 62%)" + question;
+    QTest::newRow("15 kOhm, at the floor") << QStringList{"brown", "green", "orange", "gold"}
+                                           << QByteArray("15, \"exponent\": 3") << questionFloor << true
+                                           << asked + "коричневый зелёный оранжевый золотистый - 15\u00A0Ком (уверенность " +
+                                                  QString::number(std::lround(questionFloor * 100)) + "%)" + question;
+    QTest::newRow("below the floor") << fourSevenK << QByteArray("47, \"exponent\": 2") << questionFloor - 0.01 << true
+                                     << "Снимок не прочитан: На снимке не различить цвета колец";
+    QTest::newRow("a picture of text") << QStringList{"white", "black", "black", "gold"}
+                                       << QByteArray("90, \"exponent\": 0") << 0.05 << true
+                                       << "Снимок не прочитан: На снимке не различить цвета колец";
 }
 
 void PhotoTest::likeliestReadingAsked() {
+    QFETCH(QStringList, rings);
+    QFETCH(QByteArray, value);
+    QFETCH(double, confidence);
     QFETCH(bool, yes);
+    QFETCH(QString, message);
     const QString photo = dir_.path() + "/unsure.jpg";
     QFile(photo).open(QIODevice::WriteOnly);
-    const QString clicked = clickedState({"yellow", "violet", "red", "gold"});
+    const bool asked = message.endsWith("[Да|Нет]");
+    const QString clicked = clickedState(rings);
     Driver d;
     QFile json(dir_.path() + "/likeliest.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(R"({"input": "unsure.jpg", "error": "rings unclear", "code": "rings-unclear", "likeliest": )"
-               R"({"rings": ["yellow", "violet", "red", "gold"], "value": {"significand": 47, "exponent": 2, )"
-               R"("unit": "\u03A9"}, "tolerance_percent": "5", "confidence": 0.62}, )"
-               R"("body": {"centre": [10, 10], "length": 40, "width": 12, "angle": 0}})"
+    json.write(R"({"input": "unsure.jpg", "error": "rings unclear", "code": "rings-unclear", "likeliest": {"rings": [")" +
+               rings.join(R"(", ")").toUtf8() + R"("], "value": {"significand": )" + value +
+               R"(, "unit": "\u03A9"}, "tolerance_percent": "5", "confidence": )" + QByteArray::number(confidence, 'f', 2) +
+               R"(}, "body": {"centre": [10, 10], "length": 40, "width": 12, "angle": 0}})"
                "\n");
     json.close();
     d.main().setPhotoReaderProgram(readerScript("cat '" + json.fileName().toUtf8() + "'"));
@@ -746,10 +781,8 @@ void PhotoTest::likeliestReadingAsked() {
     QVERIFY(dropFiles(&d.main(), {photo}));
     waitForReading();
     QVERIFY(waitUntil([&] { return !messages.seen.isEmpty() && !QApplication::activeModalWidget(); }));
-    QCOMPARE(messages.seen, QStringList{"Проверьте кольца: Цвета колец на снимке не различить наверняка.\n"
-                                       "Вероятнее всего: жёлтый фиолетовый красный золотистый - 4,7 Ком (уверенность 62%)\n"
-                                       "Установить эти кольца? [Да|Нет]"});
-    QCOMPARE(stateOf(d), yes ? clicked : before);
+    QCOMPARE(messages.seen, QStringList{message});
+    QCOMPARE(stateOf(d), asked && yes ? clicked : before);
 }
 
 // A pasted photo of two parts: the rings are set to the one nearest the
@@ -759,12 +792,12 @@ void PhotoTest::severalPartsReadForTheCentralOne() {
     Driver d;
     QFile json(dir_.path() + "/two.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(R"({"input": "p.png", "part": 1, "rings": ["brown", "black", "red", "gold"], )"
+    json.write(R"({"input": "p.png", "part": 1, "counted": true, "parts": 2, "rings": ["brown", "black", "red", "gold"], )"
                R"("value": {"significand": 1, "exponent": 3, "unit": "\u03A9"}, "tolerance_percent": "5", )"
                R"("confidence": 0.98, "body": {"centre": [90, 300], "length": 60, "width": 20, "angle": 0}, )"
                R"("image": [800, 600], "ring_centres": [], "alternatives": []})"
                "\n"
-               R"({"input": "p.png", "part": 2, "rings": ["yellow", "violet", "red", "gold"], )"
+               R"({"input": "p.png", "part": 2, "counted": true, "parts": 2, "rings": ["yellow", "violet", "red", "gold"], )"
                R"("value": {"significand": 47, "exponent": 2, "unit": "\u03A9"}, "tolerance_percent": "5", )"
                R"("confidence": 0.97, "body": {"centre": [430, 280], "length": 60, "width": 20, "angle": 0}, )"
                R"("image": [800, 600], "ring_centres": [], "alternatives": []})"
@@ -783,6 +816,37 @@ void PhotoTest::severalPartsReadForTheCentralOne() {
     QCOMPARE(messages.seen, QStringList{"На снимке несколько резисторов: Резисторов на снимке: 2. "
                                        "Прочитан ближайший к центру снимка."});
     QCOMPARE(stateOf(d), clicked);
+}
+
+// The boxes the main window opens, the entry's refusal and a photo's alike,
+// are transient for it, not for Qt's hidden leader window: the window manager
+// then minimises and restores the two together, and a box minimised alone
+// cannot leave the main window taking no input.
+void PhotoTest::boxesBelongToTheMainWindow() {
+    const QString photo = dir_.path() + "/paper.jpg";
+    QFile(photo).open(QIODevice::WriteOnly);
+    Driver d;
+    d.main().setPhotoReaderProgram(
+        readerScript(R"(echo '{"input": "paper.jpg", "error": "no resistor found", "code": "no-resistor"}')"));
+    QStringList owners;
+    QPointer<QMessageBox> answered;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == answered) return;
+        answered = box;
+        const QWindow* owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        owners << box->windowTitle() + (owner && owner == d.main().windowHandle() ? ": the main window" : ": another");
+        QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    });
+    watch.start();
+    d.typeEntry(QStringLiteral("abc"));
+    d.click(d.control("Calculate"));
+    QVERIFY(dropFiles(&d.main(), {photo}));
+    waitForReading();
+    QVERIFY(waitUntil([&] { return owners.size() == 2 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(owners, (QStringList{qtext(ringcode::refusalTitle) + ": the main window", "Снимок не прочитан: the main window"}));
 }
 
 QTEST_MAIN(PhotoTest)

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <rapidjson/document.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -267,6 +269,104 @@ TEST(PhotoBadFiles, MemoryRunningOutIsOneImagesRecord) {
     EXPECT_EQ(records[3].rfind(good + ": " + plainReading, 0), 0U) << records[3];
 }
 
+// A name is echoed as the other commands echo a line of theirs: control bytes
+// and bytes of no UTF-8 as "\x1B" in text and TSV (a tab too, in TSV), so
+// that no name drives the terminal or splits a record; JSON gives the bytes
+// of a name that is no UTF-8 in hex beside its text.
+TEST(PhotoBadFiles, NamesEscapedAsTheOtherCommandsEchoThem) {
+    const TempDir dir;
+    struct Row {
+        std::string name, text, tsv;
+        const char* hex;  // of the name, where it is no UTF-8
+    };
+    const std::vector<Row> rows = {
+        {"a\x1B[31mb.jpg", "a\\x1B[31mb.jpg", "a\\x1B[31mb.jpg", nullptr},
+        {"caf\xE9.jpg", "caf\\xE9.jpg", "caf\\xE9.jpg", "636166e92e6a7067"},
+        {"\xE2\x82.jpg", "\\xE2\\x82.jpg", "\\xE2\\x82.jpg", "e2822e6a7067"},
+        {"bell\a\r.jpg", "bell\\x07\\x0D.jpg", "bell\\x07\\x0D.jpg", nullptr},
+        {"tab\tbed.jpg", "tab\tbed.jpg", "tab\\x09bed.jpg", nullptr},
+        {"two\nlines.jpg", "two\\x0Alines.jpg", "two\\x0Alines.jpg", nullptr},
+        {"caf\u00E9 \u2126.jpg", "caf\u00E9 \u2126.jpg", "caf\u00E9 \u2126.jpg", nullptr},
+    };
+    std::vector<std::string> paths;
+    std::string standardInput;
+    for (const Row& row : rows) {
+        paths.push_back(dir.path + "/" + row.name);
+        if (row.name.find('\n') == std::string::npos) standardInput += paths.back() + "\n";
+    }
+    // Given as arguments, and through "-" where a name can be one line.
+    for (const bool fromInput : {false, true}) {
+        SCOPED_TRACE(fromInput ? "through -" : "as arguments");
+        auto run = [&](const char* format) {
+            return fromInput ? runPhoto({"--format", format, "-"}, standardInput) : [&] {
+                std::vector<std::string> args{"--format", format, "--"};
+                args.insert(args.end(), paths.begin(), paths.end());
+                return runPhoto(args);
+            }();
+        };
+        const std::vector<std::string> text = lines(run("text").out);
+        const std::vector<std::string> tsv = lines(run("tsv").out);
+        const std::vector<std::string> json = lines(run("json").out);
+        std::size_t at = 0;
+        for (const Row& row : rows) {
+            if (fromInput && row.name.find('\n') != std::string::npos) continue;
+            SCOPED_TRACE(row.text);
+            ASSERT_LT(at, text.size());
+            ASSERT_LT(at, tsv.size());
+            ASSERT_LT(at, json.size());
+            EXPECT_EQ(text[at], dir.path + "/" + row.text + ": cannot tell: cannot read the file: no such file");
+            EXPECT_EQ(tsv[at], dir.path + "/" + row.tsv + "\t\t\t\t\t\tcannot read the file: no such file");
+            rapidjson::Document d;
+            ASSERT_FALSE(d.Parse<rapidjson::kParseValidateEncodingFlag>(json[at].c_str()).HasParseError()) << json[at];
+            EXPECT_TRUE(d.HasMember("counted") && d["counted"].IsFalse()) << json[at];
+            if (row.hex) {
+                std::string hex;
+                for (const char ch : dir.path + "/") {
+                    char two[3];
+                    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(ch));
+                    hex += two;
+                }
+                ASSERT_TRUE(d.HasMember("input_hex")) << json[at];
+                EXPECT_EQ(d["input_hex"].GetString(), hex + row.hex);
+            } else {
+                EXPECT_EQ(d["input"].GetString(), paths[static_cast<std::size_t>(&row - rows.data())]);
+                EXPECT_FALSE(d.HasMember("input_hex")) << json[at];
+            }
+            ++at;
+        }
+        EXPECT_EQ(at, text.size());
+        EXPECT_EQ(at, tsv.size());
+        EXPECT_EQ(at, json.size());
+    }
+}
+
+// Output that has nowhere to go (a full disk, a closed standard output)
+// ends the run at its first failed write, as cat's, and says so once: the
+// paths after it are not read, let alone their photos.
+TEST(PhotoBadFiles, AFailedWriteEndsTheRun) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    const TempDir dir;
+    const std::string names = dir.path + "/names";
+    off_t size = 0;
+    {
+        std::ofstream out(names);
+        for (int i = 0; i < 100'000; ++i) out << dir.path << "/missing.jpg\n";
+        size = static_cast<off_t>(out.tellp());
+    }
+    const struct {
+        const char* out;
+        int error;
+    } rows[] = {{"/dev/full", ENOSPC}, {nullptr, EBADF}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.out ? row.out : "closed");
+        const velbrin::testing::PartlyRead run = velbrin::testing::runWithOutputGone(RINGCODE_EXE, {"photo", "-"}, names, row.out);
+        EXPECT_EQ(run.run.status, 1);
+        EXPECT_EQ(run.run.err, "ringcode: cannot write the output: " + std::string(std::strerror(row.error)) + "\n");
+        EXPECT_GE(run.readTo, 0);
+        EXPECT_LT(run.readTo, size / 10);
+    }
+}
+
 // A folder --annotate cannot even look at is a usage error, not an abort.
 TEST(PhotoBadFiles, AnnotateFolderThatCannotBeLookedAt) {
     const TempDir dir;
@@ -361,7 +461,7 @@ TEST(PhotoBadFiles, NamesStayOneFieldOfOneRecord) {
     const TempDir dir;
     const std::string good = save(dir, "good.jpg", encodeJpeg(draw(plain).bgr, 90));
     const std::string odd = save(dir, "tab\there\nnew line.jpg", encodeJpeg(draw(plain).bgr, 90));
-    const std::string flat = "tab here new line.jpg";
+    const std::string flat = "tab\\x09here\\x0Anew line.jpg";
 
     const Measured tsv = runPhoto({"--format", "tsv", odd, good});
     const std::vector<std::string> records = lines(tsv.out);
@@ -374,7 +474,7 @@ TEST(PhotoBadFiles, NamesStayOneFieldOfOneRecord) {
     EXPECT_EQ(fields[3], "4700");
     const Measured text = runPhoto({odd});
     EXPECT_EQ(lines(text.out).size(), 1U) << text.out;
-    EXPECT_EQ(text.out.rfind(dir.path + "/tab\there new line.jpg: " + plainReading, 0), 0U) << text.out;
+    EXPECT_EQ(text.out.rfind(dir.path + "/tab\there\\x0Anew line.jpg: " + plainReading, 0), 0U) << text.out;
 
     const Measured nul = runPhoto({"-"}, good + std::string(1, '\0') + "x.jpg\n" + good + "\n");
     const std::vector<std::string> answers = lines(nul.out);

@@ -399,7 +399,7 @@ TEST(PhotoCommand, PathsFromStandardInput) {
     const std::vector<std::string> records = lines(text.out);
     ASSERT_EQ(records.size(), 4U) << text.out;
     expectReading(records[0], good, "yellow violet red gold = 4,7 Ком ±5 %");
-    expectCannotTell(records[1], odd, "no such file");
+    expectCannotTell(records[1], dir.path + "/caf\\xE9.jpg", "no such file");
     expectCannotTell(records[2], blank, "");
     expectReading(records[3], good, "yellow violet red gold = 4,7 Ком ±5 %");
 
@@ -524,6 +524,7 @@ TEST(PhotoCommand, UsageErrors) {
     const TempDir dir;
     const std::string photo = save(dir, "part.png", draw(plain).bgr);
     const std::string file = save(dir, "file", std::vector<unsigned char>{'x'});
+    const std::string newdir = dir.path + "/newdir";
     struct Row {
         std::vector<std::string> args;
         std::string says;
@@ -539,6 +540,9 @@ TEST(PhotoCommand, UsageErrors) {
         {{"--annotate", dir.path + "/./", "other.jpg", photo},
          "ringcode: --annotate: the picture of '" + photo + "' would overwrite the input '" + photo + "'\n"},
         {{"--annotate", file, photo}, "ringcode: --annotate: cannot make the folder '" + file + "'"},
+        // Nothing joined: the next argument is no value of the option's.
+        {{"--annotate=", newdir, photo}, "ringcode: option '--annotate' has nothing after '='\n"},
+        {{"--format=", "json", photo}, "ringcode: option '--format' has nothing after '='\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
@@ -549,6 +553,7 @@ TEST(PhotoCommand, UsageErrors) {
         EXPECT_NE(run.err.find("Try 'ringcode photo --help'"), std::string::npos) << run.err;
     }
     EXPECT_EQ(readImageFile(photo).reason, "");  // still the photo
+    EXPECT_NE(access(newdir.c_str(), F_OK), 0);  // nothing made
 }
 
 }  // namespace

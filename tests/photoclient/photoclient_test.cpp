@@ -115,33 +115,50 @@ void PhotoClientTest::answeredOnce() {
 }
 
 // A photo of several parts is answered a line a part: the one nearest the
-// photo's centre is the reading, with how many were found.
+// photo's centre among those the reader counts is the reading, with the
+// reader's own count of them. The client counts nothing again.
 void PhotoClientTest::centralPartOfSeveral_data() {
     QTest::addColumn<QByteArray>("output");
-    QTest::addColumn<QString>("value");  // of the reading chosen; empty when garbled
+    QTest::addColumn<QString>("value");  // of the reading chosen; empty for none, "garbled"
     QTest::addColumn<int>("seen");
-    auto unread = [](int number, int x, int y) {
-        return QByteArray(R"({"input": "p.jpg", "part": )") + QByteArray::number(number) +
-               R"(, "error": "rings unclear", "code": "rings-unclear", "body": {"centre": [)" + QByteArray::number(x) +
-               ", " + QByteArray::number(y) + R"(], "length": 60, "width": 20, "angle": 0}, "image": [1000, 500]})" + "\n";
+    // A record as the reader writes it: counted or not, and its photo's count.
+    auto record = [](int number, int x, int y, const char* likeliest, bool counted, int parts) {
+        QByteArray line = R"({"input": "p.jpg", "part": )" + QByteArray::number(number) + R"(, "counted": )" +
+                          (counted ? "true" : "false") + R"(, "parts": )" + QByteArray::number(parts) +
+                          R"(, "error": "rings unclear", "code": "rings-unclear", "body": {"centre": [)" +
+                          QByteArray::number(x) + ", " + QByteArray::number(y) +
+                          R"(], "length": 60, "width": 20, "angle": 0}, "image": [1000, 500])";
+        if (likeliest)
+            line += R"(, "likeliest": {"rings": ["yellow", "violet", "red", "gold"], "value": {"significand": )" +
+                    QByteArray(likeliest) + R"(, "exponent": 0, )" + ohms +
+                    R"(}, "tolerance_percent": "5", "confidence": 0.5})";
+        return line + "}\n";
     };
-    auto part = [](int number, int x, int y, const char* value) {
-        return QByteArray(R"({"input": "p.jpg", "part": )") + QByteArray::number(number) +
-               R"(, "error": "rings unclear", "code": "rings-unclear", "body": {"centre": [)" + QByteArray::number(x) +
-               ", " + QByteArray::number(y) + R"(], "length": 60, "width": 20, "angle": 0}, "image": [1000, 500], )" +
-               R"("likeliest": {"rings": ["yellow", "violet", "red", "gold"], "value": {"significand": )" + value +
-               R"(, "exponent": 0, )" + ohms + R"(}, "tolerance_percent": "5", "confidence": 0.5}})" + "\n";
-    };
-    QTest::newRow("one part") << part(1, 100, 100, "47") << "47 ом" << 1;
+    auto part = [&](int number, int x, int y, const char* value, int parts) { return record(number, x, y, value, true, parts); };
+    QTest::newRow("one part") << part(1, 100, 100, "47", 1) << "47 ом" << 1;
     QTest::newRow("the second nearer the centre")
-        << part(1, 100, 250, "47") + part(2, 520, 240, "68") + part(3, 900, 250, "82") << "68 ом" << 3;
-    QTest::newRow("the first nearer the centre") << part(1, 480, 100, "47") + part(2, 990, 260, "68") << "47 ом" << 2;
-    QTest::newRow("the central part's rings not read") << part(1, 100, 250, "47") + unread(2, 500, 250) << "47 ом" << 1;
-    QTest::newRow("no part's rings read") << unread(1, 100, 250) + unread(2, 510, 250) << "" << 2;
+        << part(1, 100, 250, "47", 3) + part(2, 520, 240, "68", 3) + part(3, 900, 250, "82", 3) << "68 ом" << 3;
+    QTest::newRow("the first nearer the centre") << part(1, 480, 100, "47", 2) + part(2, 990, 260, "68", 2) << "47 ом"
+                                                 << 2;
+    // Counted by the reader, the central part is the reading though its
+    // rings did not read, and the photo holds two.
+    QTest::newRow("the central part's rings not read")
+        << part(1, 100, 250, "47", 2) + part(2, 500, 250, nullptr, 2) << "" << 2;
+    QTest::newRow("a record the reader does not count, nearer the centre")
+        << part(1, 100, 250, "47", 1) + record(2, 500, 250, "68", false, 1) << "47 ом" << 1;
+    QTest::newRow("no part's rings read") << part(1, 100, 250, nullptr, 2) + part(2, 510, 250, nullptr, 2) << "" << 2;
     QTest::newRow("no part found")
-        << QByteArray(R"({"input": "p.jpg", "error": "no resistor found", "code": "no-resistor"})" "\n") << "" << 0;
-    QTest::newRow("a garbled line among parts") << part(1, 500, 250, "47") + "{\n" << "garbled" << 0;
-    QTest::newRow("a part cut short") << part(1, 500, 250, "47").chopped(1) << "garbled" << 0;
+        << QByteArray(R"({"input": "p.jpg", "counted": false, "parts": 0, "error": "no resistor found", "code": "no-resistor"})"
+                      "\n")
+        << "" << 0;
+    QTest::newRow("a part counted without its place")
+        << QByteArray(R"({"input": "p.jpg", "counted": true, "parts": 1, "error": "rings unclear", "code": "rings-unclear"})"
+                      "\n")
+        << "garbled" << 0;
+    QTest::newRow("a count that is no count") << part(1, 500, 250, "47", 1).replace(R"("parts": 1)", R"("parts": "1")")
+                                              << "garbled" << 0;
+    QTest::newRow("a garbled line among parts") << part(1, 500, 250, "47", 1) + "{\n" << "garbled" << 0;
+    QTest::newRow("a part cut short") << part(1, 500, 250, "47", 1).chopped(1) << "garbled" << 0;
 }
 
 void PhotoClientTest::centralPartOfSeveral() {
@@ -154,7 +171,8 @@ void PhotoClientTest::centralPartOfSeveral() {
         return;
     }
     QCOMPARE(reading.partsSeen, seen);
-    if (!value.isEmpty()) QCOMPARE(QString::fromStdString(ringcode::valueText(reading.best.value)), value);
+    if (value.isEmpty()) QVERIFY(!reading.read() && !reading.likeliest);
+    else QCOMPARE(QString::fromStdString(ringcode::valueText(reading.best.value)), value);
 }
 
 QTEST_MAIN(PhotoClientTest)

@@ -79,4 +79,54 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     return run;
 }
 
+// How far a program read its standard input before it ended, its output
+// going nowhere: written to stdoutPath (/dev/full, say), or with standard
+// output closed when none is given. The input is the file at inputPath,
+// opened by the test and shared with the program, so its offset tells.
+struct PartlyRead {
+    ProgramRun run;
+    off_t readTo = -1;
+};
+
+inline PartlyRead runWithOutputGone(const std::string& program, const std::vector<std::string>& args,
+                                    const std::string& inputPath, const char* stdoutPath = nullptr) {
+    PartlyRead result;
+    char dir[] = "/tmp/velbrin-run-XXXXXX";
+    const int input = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!mkdtemp(dir) || input < 0) {
+        ADD_FAILURE() << "no temporary directory or no input";
+        if (input >= 0) close(input);
+        return result;
+    }
+    const std::string errPath = std::string(dir) + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    if (stdoutPath)
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> storage{program};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) {
+        int wait = 0;
+        if (waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) result.run.status = WEXITSTATUS(wait);
+        result.run.err = slurp(errPath);
+        result.readTo = lseek(input, 0, SEEK_CUR);
+    } else {
+        ADD_FAILURE() << "cannot start " << program;
+    }
+    close(input);
+    unlink(errPath.c_str());
+    rmdir(dir);
+    return result;
+}
+
 }  // namespace velbrin::testing

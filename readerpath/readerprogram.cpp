@@ -1,4 +1,4 @@
-#include "photoclient/readerprogram.h"
+#include "readerpath/readerprogram.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #error "VELBRIN_PHOTO_PROGRAM must name the photo reader's path from the program's folder"
 #endif
 
-namespace photoclient {
+namespace readerpath {
 
 std::string photoReaderProgram(const std::string& programFolder) {
     const std::string dir = programFolder.ends_with('/') ? programFolder : programFolder + '/';
@@ -26,4 +26,4 @@ std::string photoReaderProgram() {
     return photoReaderProgram(path);
 }
 
-}  // namespace photoclient
+}  // namespace readerpath

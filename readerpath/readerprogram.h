@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace photoclient {
+namespace readerpath {
 
 // The reader's path for a program in this folder.
 std::string photoReaderProgram(const std::string& programFolder);
@@ -13,4 +13,4 @@ std::string photoReaderProgram(const std::string& programFolder);
 // The reader's path for the program running now.
 std::string photoReaderProgram();
 
-}  // namespace photoclient
+}  // namespace readerpath
