@@ -1,6 +1,8 @@
 // What the searches refuse to be made with, and the divider's window as it
 // is filled in when not given. Their answers are tested through ringcode
 // combine and divide, against an enumeration.
+#include "engine/combine.h"
+#include "engine/divide.h"
 #include "engine/networks.h"
 
 #include <gtest/gtest.h>
