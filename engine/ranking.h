@@ -59,6 +59,11 @@ inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 // budget and never gives up.
 inline constexpr std::size_t rankSteps = 32;
 inline constexpr std::size_t crowdedBudget = 300'000 * rankSteps;
+// Floods tie round a near hit. The budget is spent only once K candidates
+// lie within one part in nearHitParts of the target: a search whose K best
+// all miss it by more is answered however long it takes (a few seconds
+// where it was measured).
+inline constexpr long nearHitParts = 100'000;
 
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
@@ -183,9 +188,10 @@ public:
         return r;
     }
 
-    // Spends steps of the budget; the search gives up once it is spent.
+    // Spends steps of the budget, once K candidates come near the target;
+    // the search gives up once it is spent.
     void charge(std::size_t steps) {
-        if (!budget_) return;
+        if (!budget_ || !near_) return;
         steps_ += steps;
         if (steps_ > *budget_) exhausted_ = true;
     }
@@ -216,6 +222,7 @@ private:
 
     // To candidates no further from the target than error.
     void narrow(const Fraction& error) {
+        if (!near_ && error * nearHitParts <= abs(target_)) near_ = true;
         const double low = Fraction(target_ - error).get_d(), high = Fraction(target_ + error).get_d();
         low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
         high_ = std::min(high_, high * (1 + margin));
@@ -281,7 +288,7 @@ private:
     std::vector<Key> keys_;
     std::vector<Ranked> kept_;
     std::optional<std::size_t> budget_;
-    bool exactZero_ = false, exhausted_ = false;
+    bool exactZero_ = false, exhausted_ = false, near_ = false;
     int keptParts_ = 0;
     std::size_t ranked_ = 0, generation_ = 0, steps_ = 0;
 };

@@ -127,20 +127,35 @@ TEST(Ranking, PlantedTiesComeOutInTheExactOrder) {
 
 // A flood of candidates that tie on the error must each be ranked: a search
 // with a budget smaller than the flood gives up, saying so rather than
-// answering from what it ranked; one with none ranks them all.
-TEST(Ranking, OnlyASearchWithABudgetGivesUp) {
-    const Fraction target(1, 3), err(1, 1000000);
-    std::vector<Planted> planted;
-    std::vector<int> flood;
-    for (int i = 0; i < 3000; ++i) {
-        const Fraction exact = i % 2 == 0 ? Fraction(target + err) : Fraction(target - err);
-        planted.push_back({exact, exact.get_d(), 2, 3000 - i});
-        flood.push_back(i);
+// answering from what it ranked; one with none ranks them all. Only a flood
+// within one part in 100000 of the target spends the budget: one that
+// misses it by more is ranked in full.
+TEST(Ranking, OnlyASearchWithABudgetGivesUpAndOnlyNearTheTarget) {
+    const Fraction target(1, 3);
+    struct Row {
+        Fraction err;
+        bool givesUp;
+    };
+    for (const Row& row : {Row{Fraction(1, 1000000), true}, Row{target / 100000, true},
+                           Row{Fraction(target / 100000) + Fraction(1, 1000000000000), false},
+                           Row{Fraction(1, 1000), false}}) {
+        SCOPED_TRACE(row.err.get_str());
+        std::vector<Planted> planted;
+        std::vector<int> flood;
+        for (int i = 0; i < 3000; ++i) {
+            const Fraction exact = i % 2 == 0 ? Fraction(target + row.err) : Fraction(target - row.err);
+            planted.push_back({exact, exact.get_d(), 2, 3000 - i});
+            flood.push_back(i);
+        }
+        const std::optional<std::vector<Ranked>> budgeted = bestWithin(planted, {flood}, target, 10, 1000 * rankSteps);
+        EXPECT_EQ(budgeted.has_value(), !row.givesUp);
+        if (budgeted) {
+            EXPECT_EQ(keysOf(*budgeted), expectedBest(planted, target, 10));
+        }
+        const std::optional<std::vector<Ranked>> all = bestWithin(planted, {flood}, target, 10, std::nullopt);
+        ASSERT_TRUE(all.has_value());
+        EXPECT_EQ(keysOf(*all), expectedBest(planted, target, 10));
     }
-    EXPECT_FALSE(bestWithin(planted, {flood}, target, 10, 1000 * rankSteps).has_value());
-    const std::optional<std::vector<Ranked>> all = bestWithin(planted, {flood}, target, 10, std::nullopt);
-    ASSERT_TRUE(all.has_value());
-    EXPECT_EQ(keysOf(*all), expectedBest(planted, target, 10));
 }
 
 // Once the K-th best is exact, candidates of more parts are closed out; one
