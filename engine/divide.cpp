@@ -153,8 +153,8 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
         const HitTotalOnce givenR1{[&] { return hits.withR1(t.exact[c]); }, &cR1};
         const HitTotalOnce givenR2{[&] { return hits.withR2(t.exact[c]); }, &cR2};
         // R1 = x, R2 = c
-        search(single, 0, n, [&](double x) INLINE_STEP { return ratio(x, fixed); }, false, [&](double x) INLINE_STEP { return x + fixed; },
-               [&](const Tokens& x) { return TokenPair{x, part(c)}; }, 2, Outer{c}, givenR2);
+        search(Stretch{single, 0, n, [&](double x) INLINE_STEP { return ratio(x, fixed); }, false, [&](double x) INLINE_STEP { return x + fixed; },
+               [&](const Tokens& x) { return TokenPair{x, part(c)}; }, 2, Outer{c}}, givenR2);
         // The other leg b ⊕ x, x from a list starting at `from`: R1 = c with
         // R2 = b ⊕ x, and R1 = b ⊕ x with R2 = c. The leg's least value grows
         // with b, and with it the ratio of the one and falls that of the other.
@@ -171,15 +171,15 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
                     const bool asR2 = !(ratio(fixed, leg) > high), asR1 = !(ratio(leg, fixed) < low);
                     if (!asR2 && !asR1) break;
                     if (asR2)
-                        search(list, from, m, [&](double x) INLINE_STEP { return ratio(fixed, joined(j, vb, x)); }, true,
+                        search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(fixed, joined(j, vb, x)); }, true,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{part(c), join(j, part(b), x)}; },
-                               parts, Outer{c, b}, givenR1);
+                               parts, Outer{c, b}}, givenR1);
                     if (asR1)
-                        search(list, from, m, [&](double x) INLINE_STEP { return ratio(joined(j, vb, x), fixed); }, false,
+                        search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(joined(j, vb, x), fixed); }, false,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{join(j, part(b), x), part(c)}; },
-                               parts, Outer{c, b}, givenR2);
+                               parts, Outer{c, b}}, givenR2);
                 }
             }
         };
@@ -197,10 +197,10 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
                 const double r1 = outer->items[y].key;
                 if (ratio(r1, largest) < search.bounds().first) break;
                 std::optional<std::optional<Fraction>> cY;
-                search(list, 0, list.items.size(), [&](double x) INLINE_STEP { return ratio(r1, x); }, true,
+                search(Stretch{list, 0, list.items.size(), [&](double x) INLINE_STEP { return ratio(r1, x); }, true,
                        [&](double x) INLINE_STEP { return r1 + x; },
                        [&](const Tokens& x) { return TokenPair{outer->tokens(y), x}; }, 4,
-                       Outer(*outer, y), HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
+                       Outer(*outer, y)}, HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
             }
         }
     }

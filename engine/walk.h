@@ -129,6 +129,23 @@ struct NoHits {
 // ends, and only a ranking can tell.
 enum class Standing : std::uint8_t { nearer, tiesBelow, tiesAbove, further, unknown };
 
+// A stretch of a list, as the walk visits it: its entries [lo, hi); f(key)
+// the quantity compared with the target, monotone along it (increasing or
+// not); total(key) a divider's R1 + R2, increasing; make(tokens) the
+// candidate an entry makes; parts its part count; outer the parts all of
+// them share.
+template <class F, class T, class Make>
+struct Stretch {
+    const List& list;
+    std::size_t lo, hi;
+    F f;
+    bool increasing;
+    T total;
+    Make make;
+    int parts;
+    Outer outer;
+};
+
 template <class Visit>
 struct Search {
     const Tables& tables;
@@ -152,11 +169,18 @@ struct Search {
 
     std::pair<double, double> bounds() const { return visit.bounds(); }
 
-    // increasing: whether f grows along the list; make(tokens) the
-    // candidate a list's entry makes; outer the parts all of them share.
+    // hits: the stretch's exact hits' R1 + R2, for dividers.
     template <class F, class T, class Make, class Hits = NoHits>
-    [[gnu::always_inline]] void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
-                    int parts, const Outer& outer, Hits hits = {}) {
+    [[gnu::always_inline]] void operator()(const Stretch<F, T, Make>& stretch, Hits hits = {}) {
+        // Taken apart into locals: the hot path keeps them in registers.
+        const List& list = stretch.list;
+        std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T total = stretch.total;
+        const Make make = stretch.make;
+        const int parts = stretch.parts;
+        const Outer outer = stretch.outer;
         if (lo >= hi || visit.closed(parts)) return;
         const std::pair<double, double> bounds = visit.bounds();
         const double low = bounds.first, high = bounds.second;
@@ -181,8 +205,9 @@ struct Search {
                                 : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
                 if (lo >= hi) return;
                 if (const double y = f(list.items[lo].key); increasing ? y > high : y < low) return;
-                if (visit.collector.exactZero()) exactTies(list, lo, hi, f, increasing, total, make, parts, outer, hits, low, high);
-                else nearTies(list, lo, hi, f, increasing, total, make, parts, outer, low, high);
+                const Stretch<F, T, Make> within{list, lo, hi, f, increasing, total, make, parts, outer};
+                if (visit.collector.exactZero()) exactTies(within, hits, low, high);
+                else nearTies(within, low, high);
                 return;
             }
         }
@@ -283,8 +308,15 @@ struct Search {
     // one of them. Out of line: the search's hot path above stays small
     // enough to inline.
     template <class F, class T, class Make>
-    [[gnu::noinline]] void nearTies(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total,
-                                    Make make, int parts, const Outer& outer, double low, double high) {
+    [[gnu::noinline]] void nearTies(const Stretch<F, T, Make>& stretch, double low, double high) {
+        const List& list = stretch.list;
+        const std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F& f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T& total = stretch.total;
+        const Make& make = stretch.make;
+        const int parts = stretch.parts;
+        const Outer& outer = stretch.outer;
         auto& collector = visit.collector;
         const std::size_t distinct = outer.distinctCount();
         Verdict judged = verdict(collector.last(), parts, distinct, std::nullopt);
@@ -376,7 +408,7 @@ struct Search {
                 down = start;
             }
         }
-        if (sought != Verdict::skip) seekOwn(list, lo, hi, f, increasing, total, make, outer, sought, low, high, ranked);
+        if (sought != Verdict::skip) seekOwn(stretch, sought, low, high, ranked);
     }
 
     // What a run of candidates that tie the K-th on the error may pass it
@@ -399,8 +431,15 @@ struct Search {
     // pairs) with at most one value besides them, wherever they lie: each
     // sought, not walked to, and handed to ranked(candidate, key, makeup).
     template <class F, class T, class Make, class Ranked>
-    void seekOwn(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
-                 const Outer& outer, const Verdict& judged, const double& low, const double& high, Ranked& ranked) {
+    void seekOwn(const Stretch<F, T, Make>& stretch, const Verdict& judged, const double& low, const double& high,
+                 Ranked& ranked) {
+        const List& list = stretch.list;
+        const std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F& f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T& total = stretch.total;
+        const Make& make = stretch.make;
+        const Outer& outer = stretch.outer;
         auto& collector = visit.collector;
         // Named, not bound: clang 14 cannot capture a structured binding.
         const auto ownValues = outer.values();
@@ -447,8 +486,15 @@ struct Search {
 
     // The K-th kept hits the target: only exact hits can still enter.
     template <class F, class T, class Make, class Hits>
-    [[gnu::noinline]] void exactTies(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
-              const Outer& outer, Hits& hits, double low, double high) {
+    [[gnu::noinline]] void exactTies(const Stretch<F, T, Make>& stretch, Hits& hits, double low, double high) {
+        const List& list = stretch.list;
+        const std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F& f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T& total = stretch.total;
+        const Make& make = stretch.make;
+        const int parts = stretch.parts;
+        const Outer& outer = stretch.outer;
         auto& collector = visit.collector;
         const std::size_t distinct = outer.distinctCount();
         std::optional<Fraction> hitCloseness;
@@ -506,7 +552,7 @@ struct Search {
                 }
             }
         }
-        if (!collector.exhausted()) seekOwn(list, lo, hi, f, increasing, total, make, outer, judged, low, high, ranked);
+        if (!collector.exhausted()) seekOwn(stretch, judged, low, high, ranked);
     }
 };
 
