@@ -161,6 +161,8 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
         auto legs = [&](const List& list, bool fromB, int parts) {
             const std::size_t m = list.items.size();
             for (const Join j : {sum, reciprocal}) {
+                // The crossing moves little from one b to the next.
+                std::size_t asR2Hint = 0, asR1Hint = 0;
                 for (std::size_t b = 0; b < n; ++b) {
                     const std::size_t from = fromB ? b : 0;
                     if (from >= m) break;
@@ -174,12 +176,12 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
                         search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(fixed, joined(j, vb, x)); }, true,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{part(c), join(j, part(b), x)}; },
-                               parts, Outer{c, b}}, givenR1);
+                               parts, Outer{c, b}, &asR2Hint}, givenR1);
                     if (asR1)
                         search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(joined(j, vb, x), fixed); }, false,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{join(j, part(b), x), part(c)}; },
-                               parts, Outer{c, b}}, givenR2);
+                               parts, Outer{c, b}, &asR1Hint}, givenR2);
                 }
             }
         };
@@ -193,6 +195,7 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
         for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
             const List& list = *inner;
             const double largest = list.items.back().key;
+            std::size_t hint = 0;  // the crossing moves little from one Y to the next
             for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
                 const double r1 = outer->items[y].key;
                 if (ratio(r1, largest) < search.bounds().first) break;
@@ -200,7 +203,7 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
                 search(Stretch{list, 0, list.items.size(), [&](double x) INLINE_STEP { return ratio(r1, x); }, true,
                        [&](double x) INLINE_STEP { return r1 + x; },
                        [&](const Tokens& x) { return TokenPair{outer->tokens(y), x}; }, 4,
-                       Outer(*outer, y)}, HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
+                       Outer(*outer, y), &hint}, HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
             }
         }
     }

@@ -77,6 +77,31 @@ template <class List, class Pred>
     return lo;
 }
 
+// The same, galloped to from a hint where it lies near: from one stretch to
+// the next the crossing mostly moves a few entries, and a bisection of the
+// whole list costs a cache miss on each of its first steps.
+template <class List, class Pred>
+[[gnu::always_inline]] inline std::size_t firstWhereFrom(const List& list, std::size_t lo, std::size_t hi,
+                                                         std::size_t hint, Pred pred) {
+    hint = std::clamp(hint, lo, hi);
+    if (hint < hi && pred(list.items[hint].key)) {
+        std::size_t top = hint;  // pred holds here; the first lies at or below
+        for (std::size_t step = 1;; step *= 2) {
+            if (top - lo < step) return firstWhere(list, lo, top, pred);
+            const std::size_t probe = top - step;
+            if (!pred(list.items[probe].key)) return firstWhere(list, probe + 1, top, pred);
+            top = probe;
+        }
+    }
+    std::size_t bottom = hint < hi ? hint + 1 : hi;  // pred fails below here
+    for (std::size_t step = 1;; step *= 2) {
+        const std::size_t probe = bottom + step - 1;
+        if (probe >= hi) return firstWhere(list, bottom, hi, pred);
+        if (pred(list.items[probe].key)) return firstWhere(list, bottom, probe, pred);
+        bottom = probe + 1;
+    }
+}
+
 // The first pass's keeper: the best K distinct candidates by double error
 // and parts.
 template <class Key>

@@ -24,6 +24,10 @@
 
 namespace ringcode::detail {
 
+// A search's step functions, the lists' keys in and a quantity out: called
+// in every bisection, so always inlined where the compiler would not.
+#define INLINE_STEP __attribute__((always_inline))
+
 // How near R1 + R2 lies to the preferred total: the larger of total / preferred
 // and preferred / total, exactly.
 inline Fraction closenessTo(const Fraction& total, const Fraction& preferred) {
@@ -144,6 +148,9 @@ struct Stretch {
     Make make;
     int parts;
     Outer outer;
+    // Where the last stretch of a run of them crossed the bounds, when the
+    // next one's crossing lies near it.
+    std::size_t* hint = nullptr;
 };
 
 template <class Visit>
@@ -201,13 +208,14 @@ struct Search {
             if (visit.collector.full()) {
                 if (visit.collector.exactZero() && passedOver(parts, outer, hits)) return;
                 // Mostly nothing lies within the bounds: seen here, in line.
-                lo = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
-                                : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+                auto within = [&](double x) INLINE_STEP { return increasing ? f(x) >= low : f(x) <= high; };
+                lo = stretch.hint ? firstWhereFrom(list, lo, hi, *stretch.hint, within) : firstWhere(list, lo, hi, within);
+                if (stretch.hint) *stretch.hint = lo;
                 if (lo >= hi) return;
                 if (const double y = f(list.items[lo].key); increasing ? y > high : y < low) return;
-                const Stretch<F, T, Make> within{list, lo, hi, f, increasing, total, make, parts, outer};
-                if (visit.collector.exactZero()) exactTies(within, hits, low, high);
-                else nearTies(within, low, high);
+                const Stretch<F, T, Make> inBounds{list, lo, hi, f, increasing, total, make, parts, outer};
+                if (visit.collector.exactZero()) exactTies(inBounds, hits, low, high);
+                else nearTies(inBounds, low, high);
                 return;
             }
         }
@@ -555,10 +563,6 @@ struct Search {
         if (!collector.exhausted()) seekOwn(stretch, judged, low, high, ranked);
     }
 };
-
-// A search's step functions, the lists' keys in and a quantity out: called
-// in every bisection, so always inlined where the compiler would not.
-#define INLINE_STEP __attribute__((always_inline))
 
 inline constexpr auto noTotal = [](double) INLINE_STEP { return 0.0; };
 
