@@ -120,36 +120,36 @@ void combineForms(const Tables& t, int most, S& search) {
             // (a ⊕ b) ⊕ X, a ≤ b; the crossing moves little from one b to the next.
             for (std::size_t a = 0; a < n; ++a) {
                 if (joined(j, joined(j, values[a], values[a]), least) > search.bounds().second) break;
-                std::size_t hint = 0;
+                Crossing crossing;
                 for (std::size_t b = a; b < n; ++b) {
                     const double ab = joined(j, values[a], values[b]);
                     if (joined(j, ab, least) > search.bounds().second) break;
                     search(Stretch{list, 0, m, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
                            [&](const Tokens& x) { return join(j, join(j, part(index(a)), part(index(b))), x); },
-                           4, Outer{a, b}, &hint});
+                           4, Outer{a, b}, &crossing});
                 }
             }
             // a ⊕ (b ⊕' X)
             for (std::size_t a = 0; a < n; ++a) {
                 if (joined(j, values[a], joined(otherJoin, values[0], least)) > search.bounds().second) break;
-                std::size_t hint = 0;
+                Crossing crossing;
                 for (std::size_t b = 0; b < n; ++b) {
                     if (joined(j, values[a], joined(otherJoin, values[b], least)) > search.bounds().second) break;
                     search(Stretch{list, 0, m, [&](double x) INLINE_STEP { return joined(j, values[a], joined(otherJoin, values[b], x)); }, true, noTotal,
                            [&](const Tokens& x) { return join(j, part(index(a)), join(otherJoin, part(index(b)), x)); },
-                           4, Outer{a, b}, &hint});
+                           4, Outer{a, b}, &crossing});
                 }
             }
         }
         // Two pairs of the other joining, joined: Y ⊕ X with X at or after Y.
         const List& list = t.pairs[otherJoin];
         const std::size_t m = list.items.size();
-        std::size_t hint = 0;
+        Crossing crossing;
         for (std::size_t y = 0; y < m; ++y) {
             const double yv = list.items[y].key;
             if (joined(j, yv, yv) > search.bounds().second) break;
             search(Stretch{list, y, m, [&](double x) INLINE_STEP { return joined(j, yv, x); }, true, noTotal,
-                   [&](const Tokens& x) { return join(j, list.tokens(y), x); }, 4, Outer(list, y), &hint});
+                   [&](const Tokens& x) { return join(j, list.tokens(y), x); }, 4, Outer(list, y), &crossing});
         }
     }
 }

@@ -162,11 +162,15 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
             const std::size_t m = list.items.size();
             for (const Join j : {sum, reciprocal}) {
                 // The crossing moves little from one b to the next.
-                std::size_t asR2Hint = 0, asR1Hint = 0;
+                Crossing r2Crossing, r1Crossing;
                 for (std::size_t b = 0; b < n; ++b) {
                     const std::size_t from = fromB ? b : 0;
                     if (from >= m) break;
-                    const double vb = values[b], leg = joined(j, vb, list.items[from].key);
+                    // A leg of one joining throughout, b ⊕ (x ⊕ y), is found
+                    // from its least part b, so its least value is b ⊕ b ⊕ b.
+                    const double vb = values[b];
+                    const double leg = list.pairs && list.joining == j ? joined(j, vb, joined(j, vb, vb))
+                                                                       : joined(j, vb, list.items[from].key);
                     if (!fits(fixed + leg)) break;
                     const std::pair<double, double> bounds = search.bounds();
                     const double low = bounds.first, high = bounds.second;
@@ -176,12 +180,12 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
                         search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(fixed, joined(j, vb, x)); }, true,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{part(c), join(j, part(b), x)}; },
-                               parts, Outer{c, b}, &asR2Hint}, givenR1);
+                               parts, Outer{c, b}, &r2Crossing}, givenR1);
                     if (asR1)
                         search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(joined(j, vb, x), fixed); }, false,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{join(j, part(b), x), part(c)}; },
-                               parts, Outer{c, b}, &asR1Hint}, givenR2);
+                               parts, Outer{c, b}, &r1Crossing}, givenR2);
                 }
             }
         };
@@ -195,7 +199,7 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
         for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
             const List& list = *inner;
             const double largest = list.items.back().key;
-            std::size_t hint = 0;  // the crossing moves little from one Y to the next
+            Crossing crossing;  // the crossing moves little from one Y to the next
             for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
                 const double r1 = outer->items[y].key;
                 if (ratio(r1, largest) < search.bounds().first) break;
@@ -203,7 +207,7 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
                 search(Stretch{list, 0, list.items.size(), [&](double x) INLINE_STEP { return ratio(r1, x); }, true,
                        [&](double x) INLINE_STEP { return r1 + x; },
                        [&](const Tokens& x) { return TokenPair{outer->tokens(y), x}; }, 4,
-                       Outer(*outer, y), &hint}, HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
+                       Outer(*outer, y), &crossing}, HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
             }
         }
     }

@@ -84,8 +84,8 @@ template <class List, class Pred>
 [[gnu::always_inline]] inline std::size_t firstWhereFrom(const List& list, std::size_t lo, std::size_t hi,
                                                          std::size_t hint, Pred pred) {
     hint = std::clamp(hint, lo, hi);
-    if (hint < hi && pred(list.items[hint].key)) {
-        std::size_t top = hint;  // pred holds here; the first lies at or below
+    if (hint == hi || pred(list.items[hint].key)) {
+        std::size_t top = hint;  // pred holds here (or past the end); the first lies at or below
         for (std::size_t step = 1;; step *= 2) {
             if (top - lo < step) return firstWhere(list, lo, top, pred);
             const std::size_t probe = top - step;
@@ -93,7 +93,7 @@ template <class List, class Pred>
             top = probe;
         }
     }
-    std::size_t bottom = hint < hi ? hint + 1 : hi;  // pred fails below here
+    std::size_t bottom = hint + 1;  // pred fails below here
     for (std::size_t step = 1;; step *= 2) {
         const std::size_t probe = bottom + step - 1;
         if (probe >= hi) return firstWhere(list, bottom, hi, pred);

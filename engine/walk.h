@@ -133,6 +133,23 @@ struct NoHits {
 // ends, and only a ranking can tell.
 enum class Standing : std::uint8_t { nearer, tiesBelow, tiesAbove, further, unknown };
 
+// Where the bounds crossed the list in the last of a run of stretches (the
+// outer parts growing one at a time), and how far that moved from the one
+// before: the next crossing mostly lies about as far on again.
+struct Crossing {
+    std::size_t at = 0;
+    std::ptrdiff_t moved = 0;
+
+    std::size_t next() const {
+        const std::ptrdiff_t guess = static_cast<std::ptrdiff_t>(at) + moved;
+        return guess > 0 ? static_cast<std::size_t>(guess) : 0;
+    }
+    void found(std::size_t i) {
+        moved = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(at);
+        at = i;
+    }
+};
+
 // A stretch of a list, as the walk visits it: its entries [lo, hi); f(key)
 // the quantity compared with the target, monotone along it (increasing or
 // not); total(key) a divider's R1 + R2, increasing; make(tokens) the
@@ -148,9 +165,8 @@ struct Stretch {
     Make make;
     int parts;
     Outer outer;
-    // Where the last stretch of a run of them crossed the bounds, when the
-    // next one's crossing lies near it.
-    std::size_t* hint = nullptr;
+    // The crossings of the run of stretches it belongs to, if any.
+    Crossing* crossing = nullptr;
 };
 
 template <class Visit>
@@ -209,8 +225,9 @@ struct Search {
                 if (visit.collector.exactZero() && passedOver(parts, outer, hits)) return;
                 // Mostly nothing lies within the bounds: seen here, in line.
                 auto within = [&](double x) INLINE_STEP { return increasing ? f(x) >= low : f(x) <= high; };
-                lo = stretch.hint ? firstWhereFrom(list, lo, hi, *stretch.hint, within) : firstWhere(list, lo, hi, within);
-                if (stretch.hint) *stretch.hint = lo;
+                Crossing* crossing = stretch.crossing;
+                lo = crossing ? firstWhereFrom(list, lo, hi, crossing->next(), within) : firstWhere(list, lo, hi, within);
+                if (crossing) crossing->found(lo);
                 if (lo >= hi) return;
                 if (const double y = f(list.items[lo].key); increasing ? y > high : y < low) return;
                 const Stretch<F, T, Make> inBounds{list, lo, hi, f, increasing, total, make, parts, outer};

@@ -99,6 +99,23 @@ std::vector<int> keysOf(const std::vector<Ranked>& ranked) {
     return keys;
 }
 
+// Galloped to from any hint, in or past the range, the first entry that
+// satisfies a predicate is the one a scan from the start finds.
+TEST(Ranking, AGallopFromAnyHintFindsTheFirstEntry) {
+    List list;
+    for (const double key : {1.0, 2.0, 2.0, 2.0, 3.0, 5.0, 8.0, 8.0, 13.0}) list.items.push_back({key, 0});
+    const std::size_t n = list.items.size();
+    for (std::size_t lo = 0; lo <= n; ++lo)
+        for (std::size_t hi = lo; hi <= n; ++hi)
+            for (const double threshold : {0.0, 1.0, 2.0, 2.5, 8.0, 13.0, 20.0}) {
+                std::size_t first = lo;
+                while (first < hi && list.items[first].key < threshold) ++first;
+                for (std::size_t hint = 0; hint <= n + 2; ++hint)
+                    EXPECT_EQ(firstWhereFrom(list, lo, hi, hint, [&](double x) { return x >= threshold; }), first)
+                        << lo << " " << hi << " " << threshold << " from " << hint;
+            }
+}
+
 // Many candidates share each exact error, above and below the target, in
 // every part count, more than one batch of them: the ties are broken by the
 // keys alone, never by where the search met them.
