@@ -563,6 +563,11 @@ TEST(Divide, FloodsOfExactHitsRankAsEnumerated) {
     };
     for (const DividerCase& test : cases)
         expectDividers(test, {{"1/4", frac(1, 4)}, {"1/2", frac(1, 2)}, {"1/3", frac(1, 3)}, {"0.6", frac(3, 5)}});
+    // A load of 2 Ω: the exact hits with R1 given have an R2 well above
+    // what the ratio alone says, and their R1 + R2 with it.
+    expectDividers({options, values, 4, {"--load", "2", "--total", "10", "--total-min", "2", "--total-max", "40"},
+                    mpq_class(2), 10, 2, 40},
+                   {{"1/2", frac(1, 2)}, {"2/5", frac(2, 5)}}, 40);
 }
 
 // Small stocks on which each rule of the divider's ranking, reversed or
