@@ -66,12 +66,16 @@ bool mayPass(const RankedDivider& kept, const Makeup& z, bool) { return z.distin
 std::optional<Fraction> closenessOf(const RankedDivider& r) { return r.closeness; }
 
 // The quantities of a divider in doubles.
+// With a load L, R2 L / (R1 (R2 + L) + R2 L): one division, not four, in
+// the bisections' every step (ranking.h's margin counts its rounding).
 struct RatioInDoubles {
     double load = 0;  // 0: none
-    double r2(double r) const { return load > 0 ? 1.0 / (1.0 / r + 1.0 / load) : r; }
-    double operator()(double r1, double r2raw) const {
-        const double low = r2(r2raw);
-        return low / (r1 + low);
+    double operator()(double r1, double r2) const {
+        if (load > 0) {
+            const double top = r2 * load;
+            return top / (r1 * (r2 + load) + top);
+        }
+        return r2 / (r1 + r2);
     }
 };
 

@@ -38,12 +38,13 @@ inline constexpr double infinity = std::numeric_limits<double>::infinity();
 // 2u, not u. Adding positive numbers adds u to the larger of their errors,
 // and a reciprocal adds u, so a joining of reciprocals (three operations)
 // adds 3u: a network of four parts (three joinings deep at most) is off by
-// at most 2u + 9u = 11u. A divider's ratio R2' / (R1 + R2'), with R2' the
-// leg in parallel with a load (a double off by 2u too), has a numerator off
-// by 11u + 3u, a denominator off by 15u and a division: 30u. A bound's end
-// is a rational truncated once (2u), then widened and rounded (u): a
-// candidate at the end's exact value is still inside when the margin is at
-// least 30u + 3u, and 64u leaves room for the second-order terms.
+// at most 2u + 9u = 11u. A divider's ratio with a load L (a double off by
+// 2u too), R2 L / (R1 (R2 + L) + R2 L), has a numerator off by 11u + 2u + u,
+// R1 (R2 + L) off by 11u + 12u + u, the denominator by 25u, and a division:
+// 40u (without a load, R2 / (R1 + R2): 24u). A bound's end is a rational
+// truncated once (2u), then widened and rounded (u): a candidate at the
+// end's exact value is still inside when the margin is at least 40u + 3u,
+// and 64u leaves room for the second-order terms.
 inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 
 // What a search on a crowded stock (networks.h) may do before it gives up,

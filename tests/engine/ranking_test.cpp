@@ -197,14 +197,14 @@ TEST(Ranking, AnExactHitOfAsManyPartsAfterTheKeptOnesStillRanks) {
     EXPECT_EQ(expectedBest(planted, target, 2), expected);
 }
 
-// A candidate whose double is as far off as a divider's ratio can be (30
+// A candidate whose double is as far off as a divider's ratio can be (40
 // units in the last place, its parts' doubles truncated) is still collected:
 // here it ties on the error and wins as the one below the target. The
 // targets' doubles are truncated too: 1/10's lies below it.
 TEST(Ranking, CandidatesAtTheMarginsEdgeAreKept) {
     for (const Fraction& target : {Fraction(1, 3), Fraction(1, 10), Fraction(2, 3)}) {
         const Fraction d = target / 1000000000000;
-        for (const double off : {-30.0, 30.0}) {
+        for (const double off : {-40.0, 40.0}) {
             SCOPED_TRACE(target.get_str() + " " + std::to_string(off));
             const Fraction below = target - d, above = target + d;
             // The one below drifts outwards (off < 0) or the one above does.
