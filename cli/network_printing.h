@@ -3,6 +3,8 @@
 #pragma once
 
 #include "cli/printing.h"
+#include "engine/combine.h"
+#include "engine/divide.h"
 #include "engine/networks.h"
 #include "engine/ringcode.h"
 

@@ -75,12 +75,12 @@ void combineForms(const Tables& t, int most, S& search) {
     auto part = [](std::uint32_t i) { return leaf(i); };
     auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
 
-    search(single, 0, n, [](double x) INLINE_STEP { return x; }, true, noTotal, [](const Tokens& x) { return x; }, 1, Outer{});
+    search(Stretch{single, 0, n, [](double x) INLINE_STEP { return x; }, true, noTotal, [](const Tokens& x) { return x; }, 1, Outer{}});
     if (most < 2) return;
     for (const Join j : {sum, reciprocal}) {
         for (std::size_t a = 0; a < n; ++a) {
-            search(single, a, n, [&](double x) INLINE_STEP { return joined(j, values[a], x); }, true, noTotal,
-                   [&](const Tokens& x) { return join(j, part(index(a)), x); }, 2, Outer{a});
+            search(Stretch{single, a, n, [&](double x) INLINE_STEP { return joined(j, values[a], x); }, true, noTotal,
+                   [&](const Tokens& x) { return join(j, part(index(a)), x); }, 2, Outer{a}});
         }
     }
     // Below, each form's least value over the rest grows with b (and a): once
@@ -94,9 +94,9 @@ void combineForms(const Tables& t, int most, S& search) {
             for (std::size_t b = a; b < n; ++b) {
                 const double ab = joined(j, values[a], values[b]);
                 if (joined(j, ab, values[b]) > search.bounds().second) break;
-                search(single, b, n, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
+                search(Stretch{single, b, n, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
                        [&](const Tokens& x) { return join(j, join(j, part(index(a)), part(index(b))), x); },
-                       3, Outer{a, b});
+                       3, Outer{a, b}});
             }
         }
         // a ⊕ (b ⊕' x), b ≤ x
@@ -104,9 +104,9 @@ void combineForms(const Tables& t, int most, S& search) {
             if (joined(j, values[a], joined(otherJoin, values[0], values[0])) > search.bounds().second) break;
             for (std::size_t b = 0; b < n; ++b) {
                 if (joined(j, values[a], joined(otherJoin, values[b], values[b])) > search.bounds().second) break;
-                search(single, b, n, [&](double x) INLINE_STEP { return joined(j, values[a], joined(otherJoin, values[b], x)); }, true, noTotal,
+                search(Stretch{single, b, n, [&](double x) INLINE_STEP { return joined(j, values[a], joined(otherJoin, values[b], x)); }, true, noTotal,
                        [&](const Tokens& x) { return join(j, part(index(a)), join(otherJoin, part(index(b)), x)); }, 3,
-                       Outer{a, b});
+                       Outer{a, b}});
             }
         }
     }
@@ -117,36 +117,39 @@ void combineForms(const Tables& t, int most, S& search) {
             const List& list = *inner;
             const std::size_t m = list.items.size();
             const double least = list.items.front().key;
-            // (a ⊕ b) ⊕ X, a ≤ b
+            // (a ⊕ b) ⊕ X, a ≤ b; the crossing moves little from one b to the next.
             for (std::size_t a = 0; a < n; ++a) {
                 if (joined(j, joined(j, values[a], values[a]), least) > search.bounds().second) break;
+                Crossing crossing;
                 for (std::size_t b = a; b < n; ++b) {
                     const double ab = joined(j, values[a], values[b]);
                     if (joined(j, ab, least) > search.bounds().second) break;
-                    search(list, 0, m, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
+                    search(Stretch{list, 0, m, [&](double x) INLINE_STEP { return joined(j, ab, x); }, true, noTotal,
                            [&](const Tokens& x) { return join(j, join(j, part(index(a)), part(index(b))), x); },
-                           4, Outer{a, b});
+                           4, Outer{a, b}, &crossing});
                 }
             }
             // a ⊕ (b ⊕' X)
             for (std::size_t a = 0; a < n; ++a) {
                 if (joined(j, values[a], joined(otherJoin, values[0], least)) > search.bounds().second) break;
+                Crossing crossing;
                 for (std::size_t b = 0; b < n; ++b) {
                     if (joined(j, values[a], joined(otherJoin, values[b], least)) > search.bounds().second) break;
-                    search(list, 0, m, [&](double x) INLINE_STEP { return joined(j, values[a], joined(otherJoin, values[b], x)); }, true, noTotal,
+                    search(Stretch{list, 0, m, [&](double x) INLINE_STEP { return joined(j, values[a], joined(otherJoin, values[b], x)); }, true, noTotal,
                            [&](const Tokens& x) { return join(j, part(index(a)), join(otherJoin, part(index(b)), x)); },
-                           4, Outer{a, b});
+                           4, Outer{a, b}, &crossing});
                 }
             }
         }
         // Two pairs of the other joining, joined: Y ⊕ X with X at or after Y.
         const List& list = t.pairs[otherJoin];
         const std::size_t m = list.items.size();
+        Crossing crossing;
         for (std::size_t y = 0; y < m; ++y) {
             const double yv = list.items[y].key;
             if (joined(j, yv, yv) > search.bounds().second) break;
-            search(list, y, m, [&](double x) INLINE_STEP { return joined(j, yv, x); }, true, noTotal,
-                   [&](const Tokens& x) { return join(j, list.tokens(y), x); }, 4, Outer(list, y));
+            search(Stretch{list, y, m, [&](double x) INLINE_STEP { return joined(j, yv, x); }, true, noTotal,
+                   [&](const Tokens& x) { return join(j, list.tokens(y), x); }, 4, Outer(list, y), &crossing});
         }
     }
 }

@@ -1,5 +1,5 @@
-// The search for networks of parts that make a value. Included by
-// engine/networks.h, whose part sets and networks it takes.
+// The search for networks of parts that make a value, from engine/networks.h's
+// part sets.
 #pragma once
 
 #include "engine/networks.h"

@@ -66,12 +66,16 @@ bool mayPass(const RankedDivider& kept, const Makeup& z, bool) { return z.distin
 std::optional<Fraction> closenessOf(const RankedDivider& r) { return r.closeness; }
 
 // The quantities of a divider in doubles.
+// With a load L, R2 L / (R1 (R2 + L) + R2 L): one division, not four, in
+// the bisections' every step (ranking.h's margin counts its rounding).
 struct RatioInDoubles {
     double load = 0;  // 0: none
-    double r2(double r) const { return load > 0 ? 1.0 / (1.0 / r + 1.0 / load) : r; }
-    double operator()(double r1, double r2raw) const {
-        const double low = r2(r2raw);
-        return low / (r1 + low);
+    double operator()(double r1, double r2) const {
+        if (load > 0) {
+            const double top = r2 * load;
+            return top / (r1 * (r2 + load) + top);
+        }
+        return r2 / (r1 + r2);
     }
 };
 
@@ -153,33 +157,39 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
         const HitTotalOnce givenR1{[&] { return hits.withR1(t.exact[c]); }, &cR1};
         const HitTotalOnce givenR2{[&] { return hits.withR2(t.exact[c]); }, &cR2};
         // R1 = x, R2 = c
-        search(single, 0, n, [&](double x) INLINE_STEP { return ratio(x, fixed); }, false, [&](double x) INLINE_STEP { return x + fixed; },
-               [&](const Tokens& x) { return TokenPair{x, part(c)}; }, 2, Outer{c}, givenR2);
+        search(Stretch{single, 0, n, [&](double x) INLINE_STEP { return ratio(x, fixed); }, false, [&](double x) INLINE_STEP { return x + fixed; },
+               [&](const Tokens& x) { return TokenPair{x, part(c)}; }, 2, Outer{c}}, givenR2);
         // The other leg b ⊕ x, x from a list starting at `from`: R1 = c with
         // R2 = b ⊕ x, and R1 = b ⊕ x with R2 = c. The leg's least value grows
         // with b, and with it the ratio of the one and falls that of the other.
         auto legs = [&](const List& list, bool fromB, int parts) {
             const std::size_t m = list.items.size();
             for (const Join j : {sum, reciprocal}) {
+                // The crossing moves little from one b to the next.
+                Crossing r2Crossing, r1Crossing;
                 for (std::size_t b = 0; b < n; ++b) {
                     const std::size_t from = fromB ? b : 0;
                     if (from >= m) break;
-                    const double vb = values[b], leg = joined(j, vb, list.items[from].key);
+                    // A leg of one joining throughout, b ⊕ (x ⊕ y), is found
+                    // from its least part b, so its least value is b ⊕ b ⊕ b.
+                    const double vb = values[b];
+                    const double leg = list.pairs && list.joining == j ? joined(j, vb, joined(j, vb, vb))
+                                                                       : joined(j, vb, list.items[from].key);
                     if (!fits(fixed + leg)) break;
                     const std::pair<double, double> bounds = search.bounds();
                     const double low = bounds.first, high = bounds.second;
                     const bool asR2 = !(ratio(fixed, leg) > high), asR1 = !(ratio(leg, fixed) < low);
                     if (!asR2 && !asR1) break;
                     if (asR2)
-                        search(list, from, m, [&](double x) INLINE_STEP { return ratio(fixed, joined(j, vb, x)); }, true,
+                        search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(fixed, joined(j, vb, x)); }, true,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{part(c), join(j, part(b), x)}; },
-                               parts, Outer{c, b}, givenR1);
+                               parts, Outer{c, b}, &r2Crossing}, givenR1);
                     if (asR1)
-                        search(list, from, m, [&](double x) INLINE_STEP { return ratio(joined(j, vb, x), fixed); }, false,
+                        search(Stretch{list, from, m, [&](double x) INLINE_STEP { return ratio(joined(j, vb, x), fixed); }, false,
                                [&](double x) INLINE_STEP { return fixed + joined(j, vb, x); },
                                [&](const Tokens& x) { return TokenPair{join(j, part(b), x), part(c)}; },
-                               parts, Outer{c, b}, givenR2);
+                               parts, Outer{c, b}, &r1Crossing}, givenR2);
                 }
             }
         };
@@ -193,14 +203,15 @@ void divideForms(const Tables& t, int most, const RatioInDoubles& ratio, const W
         for (const List* inner : {&t.pairs[sum], &t.pairs[reciprocal]}) {
             const List& list = *inner;
             const double largest = list.items.back().key;
+            Crossing crossing;  // the crossing moves little from one Y to the next
             for (std::size_t y = 0; y < outer->items.size() && fits(outer->items[y].key); ++y) {
                 const double r1 = outer->items[y].key;
                 if (ratio(r1, largest) < search.bounds().first) break;
                 std::optional<std::optional<Fraction>> cY;
-                search(list, 0, list.items.size(), [&](double x) INLINE_STEP { return ratio(r1, x); }, true,
+                search(Stretch{list, 0, list.items.size(), [&](double x) INLINE_STEP { return ratio(r1, x); }, true,
                        [&](double x) INLINE_STEP { return r1 + x; },
                        [&](const Tokens& x) { return TokenPair{outer->tokens(y), x}; }, 4,
-                       Outer(*outer, y), HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
+                       Outer(*outer, y), &crossing}, HitTotalOnce{[&] { return hits.withR1(t.value(outer->tokens(y))); }, &cY});
             }
         }
     }

@@ -1,5 +1,5 @@
-// The search for dividers of parts that make a ratio. Included by
-// engine/networks.h, whose part sets and networks it takes.
+// The search for dividers of parts that make a ratio, from engine/networks.h's
+// part sets.
 #pragma once
 
 #include "engine/networks.h"

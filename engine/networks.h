@@ -132,7 +132,3 @@ inline constexpr const char* searchGivesUp =
 inline constexpr int mostParts = 4;
 
 }  // namespace ringcode
-
-// The searches themselves.
-#include "engine/combine.h"
-#include "engine/divide.h"

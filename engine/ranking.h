@@ -38,12 +38,13 @@ inline constexpr double infinity = std::numeric_limits<double>::infinity();
 // 2u, not u. Adding positive numbers adds u to the larger of their errors,
 // and a reciprocal adds u, so a joining of reciprocals (three operations)
 // adds 3u: a network of four parts (three joinings deep at most) is off by
-// at most 2u + 9u = 11u. A divider's ratio R2' / (R1 + R2'), with R2' the
-// leg in parallel with a load (a double off by 2u too), has a numerator off
-// by 11u + 3u, a denominator off by 15u and a division: 30u. A bound's end
-// is a rational truncated once (2u), then widened and rounded (u): a
-// candidate at the end's exact value is still inside when the margin is at
-// least 30u + 3u, and 64u leaves room for the second-order terms.
+// at most 2u + 9u = 11u. A divider's ratio with a load L (a double off by
+// 2u too), R2 L / (R1 (R2 + L) + R2 L), has a numerator off by 11u + 2u + u,
+// R1 (R2 + L) off by 11u + 12u + u, the denominator by 25u, and a division:
+// 40u (without a load, R2 / (R1 + R2): 24u). A bound's end is a rational
+// truncated once (2u), then widened and rounded (u): a candidate at the
+// end's exact value is still inside when the margin is at least 40u + 3u,
+// and 64u leaves room for the second-order terms.
 inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 
 // What a search on a crowded stock (networks.h) may do before it gives up,
@@ -59,6 +60,11 @@ inline constexpr double margin = 0x1p-47;  // 64 × 2^-53 ≈ 7.1e-15
 // budget and never gives up.
 inline constexpr std::size_t rankSteps = 32;
 inline constexpr std::size_t crowdedBudget = 300'000 * rankSteps;
+// Floods tie round a near hit. The budget is spent only once K candidates
+// lie within one part in nearHitParts of the target: a search whose K best
+// all miss it by more is answered however long it takes (a few seconds
+// where it was measured).
+inline constexpr long nearHitParts = 100'000;
 
 // The first index in [lo, hi) of a sorted list whose key satisfies a
 // predicate that is false and then true along the list.
@@ -70,6 +76,31 @@ template <class List, class Pred>
         else lo = mid + 1;
     }
     return lo;
+}
+
+// The same, galloped to from a hint where it lies near: from one stretch to
+// the next the crossing mostly moves a few entries, and a bisection of the
+// whole list costs a cache miss on each of its first steps.
+template <class List, class Pred>
+[[gnu::always_inline]] inline std::size_t firstWhereFrom(const List& list, std::size_t lo, std::size_t hi,
+                                                         std::size_t hint, Pred pred) {
+    hint = std::clamp(hint, lo, hi);
+    if (hint == hi || pred(list.items[hint].key)) {
+        std::size_t top = hint;  // pred holds here (or past the end); the first lies at or below
+        for (std::size_t step = 1;; step *= 2) {
+            if (top - lo < step) return firstWhere(list, lo, top, pred);
+            const std::size_t probe = top - step;
+            if (!pred(list.items[probe].key)) return firstWhere(list, probe + 1, top, pred);
+            top = probe;
+        }
+    }
+    std::size_t bottom = hint + 1;  // pred fails below here
+    for (std::size_t step = 1;; step *= 2) {
+        const std::size_t probe = bottom + step - 1;
+        if (probe >= hi) return firstWhere(list, bottom, hi, pred);
+        if (pred(list.items[probe].key)) return firstWhere(list, bottom, probe, pred);
+        bottom = probe + 1;
+    }
 }
 
 // The first pass's keeper: the best K distinct candidates by double error
@@ -183,9 +214,10 @@ public:
         return r;
     }
 
-    // Spends steps of the budget; the search gives up once it is spent.
+    // Spends steps of the budget, once K candidates come near the target;
+    // the search gives up once it is spent.
     void charge(std::size_t steps) {
-        if (!budget_) return;
+        if (!budget_ || !near_) return;
         steps_ += steps;
         if (steps_ > *budget_) exhausted_ = true;
     }
@@ -216,6 +248,7 @@ private:
 
     // To candidates no further from the target than error.
     void narrow(const Fraction& error) {
+        if (!near_ && error * nearHitParts <= abs(target_)) near_ = true;
         const double low = Fraction(target_ - error).get_d(), high = Fraction(target_ + error).get_d();
         low_ = std::max(low_, low > 0 ? low * (1 - margin) : -infinity);
         high_ = std::min(high_, high * (1 + margin));
@@ -281,7 +314,7 @@ private:
     std::vector<Key> keys_;
     std::vector<Ranked> kept_;
     std::optional<std::size_t> budget_;
-    bool exactZero_ = false, exhausted_ = false;
+    bool exactZero_ = false, exhausted_ = false, near_ = false;
     int keptParts_ = 0;
     std::size_t ranked_ = 0, generation_ = 0, steps_ = 0;
 };

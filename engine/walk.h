@@ -24,6 +24,10 @@
 
 namespace ringcode::detail {
 
+// A search's step functions, the lists' keys in and a quantity out: called
+// in every bisection, so always inlined where the compiler would not.
+#define INLINE_STEP __attribute__((always_inline))
+
 // How near R1 + R2 lies to the preferred total: the larger of total / preferred
 // and preferred / total, exactly.
 inline Fraction closenessTo(const Fraction& total, const Fraction& preferred) {
@@ -129,6 +133,42 @@ struct NoHits {
 // ends, and only a ranking can tell.
 enum class Standing : std::uint8_t { nearer, tiesBelow, tiesAbove, further, unknown };
 
+// Where the bounds crossed the list in the last of a run of stretches (the
+// outer parts growing one at a time), and how far that moved from the one
+// before: the next crossing mostly lies about as far on again.
+struct Crossing {
+    std::size_t at = 0;
+    std::ptrdiff_t moved = 0;
+
+    std::size_t next() const {
+        const std::ptrdiff_t guess = static_cast<std::ptrdiff_t>(at) + moved;
+        return guess > 0 ? static_cast<std::size_t>(guess) : 0;
+    }
+    void found(std::size_t i) {
+        moved = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(at);
+        at = i;
+    }
+};
+
+// A stretch of a list, as the walk visits it: its entries [lo, hi); f(key)
+// the quantity compared with the target, monotone along it (increasing or
+// not); total(key) a divider's R1 + R2, increasing; make(tokens) the
+// candidate an entry makes; parts its part count; outer the parts all of
+// them share.
+template <class F, class T, class Make>
+struct Stretch {
+    const List& list;
+    std::size_t lo, hi;
+    F f;
+    bool increasing;
+    T total;
+    Make make;
+    int parts;
+    Outer outer;
+    // The crossings of the run of stretches it belongs to, if any.
+    Crossing* crossing = nullptr;
+};
+
 template <class Visit>
 struct Search {
     const Tables& tables;
@@ -152,11 +192,18 @@ struct Search {
 
     std::pair<double, double> bounds() const { return visit.bounds(); }
 
-    // increasing: whether f grows along the list; make(tokens) the
-    // candidate a list's entry makes; outer the parts all of them share.
+    // hits: the stretch's exact hits' R1 + R2, for dividers.
     template <class F, class T, class Make, class Hits = NoHits>
-    [[gnu::always_inline]] void operator()(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
-                    int parts, const Outer& outer, Hits hits = {}) {
+    [[gnu::always_inline]] void operator()(const Stretch<F, T, Make>& stretch, Hits hits = {}) {
+        // Taken apart into locals: the hot path keeps them in registers.
+        const List& list = stretch.list;
+        std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T total = stretch.total;
+        const Make make = stretch.make;
+        const int parts = stretch.parts;
+        const Outer outer = stretch.outer;
         if (lo >= hi || visit.closed(parts)) return;
         const std::pair<double, double> bounds = visit.bounds();
         const double low = bounds.first, high = bounds.second;
@@ -177,12 +224,15 @@ struct Search {
             if (visit.collector.full()) {
                 if (visit.collector.exactZero() && passedOver(parts, outer, hits)) return;
                 // Mostly nothing lies within the bounds: seen here, in line.
-                lo = increasing ? firstWhere(list, lo, hi, [&](double x) { return f(x) >= low; })
-                                : firstWhere(list, lo, hi, [&](double x) { return f(x) <= high; });
+                auto within = [&](double x) INLINE_STEP { return increasing ? f(x) >= low : f(x) <= high; };
+                Crossing* crossing = stretch.crossing;
+                lo = crossing ? firstWhereFrom(list, lo, hi, crossing->next(), within) : firstWhere(list, lo, hi, within);
+                if (crossing) crossing->found(lo);
                 if (lo >= hi) return;
                 if (const double y = f(list.items[lo].key); increasing ? y > high : y < low) return;
-                if (visit.collector.exactZero()) exactTies(list, lo, hi, f, increasing, total, make, parts, outer, hits, low, high);
-                else nearTies(list, lo, hi, f, increasing, total, make, parts, outer, low, high);
+                const Stretch<F, T, Make> inBounds{list, lo, hi, f, increasing, total, make, parts, outer};
+                if (visit.collector.exactZero()) exactTies(inBounds, hits, low, high);
+                else nearTies(inBounds, low, high);
                 return;
             }
         }
@@ -283,8 +333,15 @@ struct Search {
     // one of them. Out of line: the search's hot path above stays small
     // enough to inline.
     template <class F, class T, class Make>
-    [[gnu::noinline]] void nearTies(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total,
-                                    Make make, int parts, const Outer& outer, double low, double high) {
+    [[gnu::noinline]] void nearTies(const Stretch<F, T, Make>& stretch, double low, double high) {
+        const List& list = stretch.list;
+        const std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F& f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T& total = stretch.total;
+        const Make& make = stretch.make;
+        const int parts = stretch.parts;
+        const Outer& outer = stretch.outer;
         auto& collector = visit.collector;
         const std::size_t distinct = outer.distinctCount();
         Verdict judged = verdict(collector.last(), parts, distinct, std::nullopt);
@@ -376,7 +433,7 @@ struct Search {
                 down = start;
             }
         }
-        if (sought != Verdict::skip) seekOwn(list, lo, hi, f, increasing, total, make, outer, sought, low, high, ranked);
+        if (sought != Verdict::skip) seekOwn(stretch, sought, low, high, ranked);
     }
 
     // What a run of candidates that tie the K-th on the error may pass it
@@ -399,8 +456,15 @@ struct Search {
     // pairs) with at most one value besides them, wherever they lie: each
     // sought, not walked to, and handed to ranked(candidate, key, makeup).
     template <class F, class T, class Make, class Ranked>
-    void seekOwn(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make,
-                 const Outer& outer, const Verdict& judged, const double& low, const double& high, Ranked& ranked) {
+    void seekOwn(const Stretch<F, T, Make>& stretch, const Verdict& judged, const double& low, const double& high,
+                 Ranked& ranked) {
+        const List& list = stretch.list;
+        const std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F& f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T& total = stretch.total;
+        const Make& make = stretch.make;
+        const Outer& outer = stretch.outer;
         auto& collector = visit.collector;
         // Named, not bound: clang 14 cannot capture a structured binding.
         const auto ownValues = outer.values();
@@ -447,8 +511,15 @@ struct Search {
 
     // The K-th kept hits the target: only exact hits can still enter.
     template <class F, class T, class Make, class Hits>
-    [[gnu::noinline]] void exactTies(const List& list, std::size_t lo, std::size_t hi, F f, bool increasing, T total, Make make, int parts,
-              const Outer& outer, Hits& hits, double low, double high) {
+    [[gnu::noinline]] void exactTies(const Stretch<F, T, Make>& stretch, Hits& hits, double low, double high) {
+        const List& list = stretch.list;
+        const std::size_t lo = stretch.lo, hi = stretch.hi;
+        const F& f = stretch.f;
+        const bool increasing = stretch.increasing;
+        const T& total = stretch.total;
+        const Make& make = stretch.make;
+        const int parts = stretch.parts;
+        const Outer& outer = stretch.outer;
         auto& collector = visit.collector;
         const std::size_t distinct = outer.distinctCount();
         std::optional<Fraction> hitCloseness;
@@ -506,13 +577,9 @@ struct Search {
                 }
             }
         }
-        if (!collector.exhausted()) seekOwn(list, lo, hi, f, increasing, total, make, outer, judged, low, high, ranked);
+        if (!collector.exhausted()) seekOwn(stretch, judged, low, high, ranked);
     }
 };
-
-// A search's step functions, the lists' keys in and a quantity out: called
-// in every bisection, so always inlined where the compiler would not.
-#define INLINE_STEP __attribute__((always_inline))
 
 inline constexpr auto noTotal = [](double) INLINE_STEP { return 0.0; };
 

@@ -6,6 +6,8 @@
 // Input: one byte of settings (bits 0-1: the most parts less one; bit 2:
 // capacitors; bit 3: divide instead of combine), then a first line (read as a
 // ratio, a voltage and a target) and the stock list.
+#include "engine/combine.h"
+#include "engine/divide.h"
 #include "engine/networks.h"
 #include "engine/ringcode.h"
 

@@ -62,6 +62,16 @@ import random
 random.seed(7)
 for i in range(2000):
     print("%d.%03d000000000%d" % (1000 + i // 1000, i % 1000, random.randint(1, 9)))' >"$work/pert2000.txt"
+# 1400 values in geometric steps from 1 ohm to 10 Mohm, and 2000 values
+# 0.011 ohm apart from 1 kohm (not crowded: 1.1e-5 apart at most).
+python3 -c '
+from decimal import Decimal
+for i in range(1400):
+    print(format(Decimal("%.6g" % (10 ** (7 * i / 1399))).normalize(), "f"))' >"$work/geo1400.txt"
+python3 -c '
+for i in range(2000):
+    print("%.3f" % (1000 + 0.011 * i))' >"$work/g011.txt"
+seq 1 1400 >"$work/integers1400.txt"
 # Values the doubles cannot tell apart, and values too small for doubles:
 # both refused when read, at once.
 python3 -c '
@@ -149,6 +159,23 @@ measure "divide --parts 4 --top 100 integers 1000 0.2345678 (load)" 2000 256 \
     divide --parts 4 --stock "$work/integers1000.txt" --top 100 --load 1k --total-min 1 --total-max 1M 0.2345678
 measure "divide --parts 4 --top 100 integers 1000 0.2345678" 2000 256 \
     divide --parts 4 --stock "$work/integers1000.txt" --top 100 0.2345678
+# 4-part dividers of the most values taken, with a load and a wide window,
+# and 4-part networks whose bound closes slowly.
+measure "divide --parts 4 --top 1 integers 1400 0.2345678 (load)" 2000 256 \
+    divide --parts 4 --stock "$work/integers1400.txt" --top 1 --load 1k --total-min 1 --total-max 1M 0.2345678
+measure "divide --parts 4 --top 5 E192 0.1234567 (load)" 2000 256 \
+    divide --parts 4 --series E192 --top 5 --load 100k --total-min 1 --total-max 100M 0.1234567
+measure "divide --parts 4 --top 5 geo1400 0.6180339 (load)" 2000 256 \
+    divide --parts 4 --stock "$work/geo1400.txt" --top 5 --load 10k --total-min 1 --total-max 1G 0.6180339
+measure "combine --parts 4 --top 100 integers 2000 696.490" 2000 256 \
+    combine --parts 4 --stock "$work/integers.txt" --top 100 696.490
+measure "combine --parts 4 --top 1 g011 4039.1063" 2000 256 combine --parts 4 --stock "$work/g011.txt" --top 1 4039.1063
+# Crowded: no network within 0.001 % of the target, answered; a flood at a
+# near hit, refused.
+measure "combine --parts 4 --top 100 within1 774.5676" 2500 256 \
+    combine --parts 4 --stock "$work/within1.txt" --top 100 774.5676
+REFUSED=1 measure "combine --parts 4 --top 1 pert2000 4003.5 (refused)" 2000 256 \
+    combine --parts 4 --stock "$work/pert2000.txt" --top 1 4003.5
 REFUSED=2 measure "combine --parts 4 finer 200 (refused)" 2000 256 \
     combine --parts 4 --stock "$work/finer.txt" --top 3 1000.00000000001
 REFUSED=2 measure "combine --parts 4 tiny 300 (refused)" 2000 256 \

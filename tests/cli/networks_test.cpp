@@ -404,6 +404,21 @@ TEST(Combine, PlantedTiesRankByEveryKey) {
                       {{"2", 2}, {"5", 5}, {"2.5", frac(5, 2)}, {"2.4", frac(12, 5)}, {"1.2", frac(6, 5)}}, 30);
 }
 
+// A target just above 6 2/3 on the integers 1 to 11: many networks make
+// 6 2/3 and miss it below by as much, so that the K-th kept is tied by
+// candidates below the target, which pass it by their larger parts alone.
+TEST(Combine, TiesBelowTheTargetPassByTheirLargerParts) {
+    std::string text;
+    std::vector<mpq_class> values;
+    for (int i = 1; i <= 11; ++i) {
+        text += std::to_string(i) + "\n";
+        values.push_back(i);
+    }
+    const StockFile stock(text);
+    expectRanking({"combine", "--stock", stock.path}, values, 4, false,
+                  {{"6.666666667", frac(6666666667, 1000000000)}}, 30);
+}
+
 struct DividerCase {
     std::vector<std::string> partOptions;  // the parts on hand
     std::vector<mpq_class> values;
@@ -548,12 +563,18 @@ TEST(Divide, FloodsOfExactHitsRankAsEnumerated) {
     };
     for (const DividerCase& test : cases)
         expectDividers(test, {{"1/4", frac(1, 4)}, {"1/2", frac(1, 2)}, {"1/3", frac(1, 3)}, {"0.6", frac(3, 5)}});
+    // A load of 2 Ω: the exact hits with R1 given have an R2 well above
+    // what the ratio alone says, and their R1 + R2 with it.
+    expectDividers({options, values, 4, {"--load", "2", "--total", "10", "--total-min", "2", "--total-max", "40"},
+                    mpq_class(2), 10, 2, 40},
+                   {{"1/2", frac(1, 2)}, {"2/5", frac(2, 5)}}, 40);
 }
 
 // Small stocks on which each rule of the divider's ranking, reversed or
 // weakened, once gave a wrong answer: R1 + R2's nearness to the total, a
-// stretch of fewer parts than the K-th kept, and the R1 + R2 of the exact
-// hits with R1 fixed and with R2 fixed.
+// stretch of fewer parts than the K-th kept, the R1 + R2 of the exact hits
+// with R1 fixed and with R2 fixed, and an exact hit whose R1 + R2 is the
+// window's very top (R1 = 1140, R2 = 1140 + 1140), which is in it.
 TEST(Divide, EachRankingRuleHoldsOnTheStocksThatExposeIt) {
     struct Row {
         long first, step;  // the stock in hundredths: first + i × step, count values
@@ -562,12 +583,15 @@ TEST(Divide, EachRankingRuleHoldsOnTheStocksThatExposeIt) {
         mpq_class total, low, high;
         Target ratio;
         std::size_t top;
+        int parts = 4;
     };
     const std::vector<Row> rows = {
         {100, 1, 13, {"--total", "1"}, 1, frac(1, 10), 10, {"1/4", frac(1, 4)}, 1},   // 1, 1.01 ... 1.12
         {10000, 5000, 13, {}, 10000, 1000, 100000, {"1/4", frac(1, 4)}, 50},        // 100, 150 ... 700
         {4700, 2350, 12, {}, 10000, 1000, 100000, {"1/2", frac(1, 2)}, 10},         // 47, 70.5 ... 305.5
         {100000, 250, 8, {}, 10000, 1000, 100000, {"1/4", frac(1, 4)}, 5},          // 1000, 1002.5 ... 1017.5
+        {100000, 2000, 8, {"--total", "3000", "--total-min", "1000", "--total-max", "3420"},  // 1000, 1020 ... 1140
+         3000, 1000, 3420, {"2/3", frac(2, 3)}, 20, 3},
     };
     for (const Row& row : rows) {
         std::string text;
@@ -578,7 +602,7 @@ TEST(Divide, EachRankingRuleHoldsOnTheStocksThatExposeIt) {
             text += std::to_string(hundredths / 100) + "." + std::to_string(100 + hundredths % 100).substr(1) + "\n";
         }
         const StockFile stock(text);
-        expectDividers({{"--stock", stock.path}, values, 4, row.options, {}, row.total, row.low, row.high},
+        expectDividers({{"--stock", stock.path}, values, row.parts, row.options, {}, row.total, row.low, row.high},
                        {row.ratio}, row.top);
     }
 }

@@ -1,6 +1,8 @@
 // What the searches refuse to be made with, and the divider's window as it
 // is filled in when not given. Their answers are tested through ringcode
 // combine and divide, against an enumeration.
+#include "engine/combine.h"
+#include "engine/divide.h"
 #include "engine/networks.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +396,21 @@ TEST(Networks, ValuesTheDoublesCannotTellApartRankAsEnumerated) {
         }
         EXPECT_EQ(rankKey((*best.ok)[r], target, set), rankKey(value, target, parts)) << "rank " << r + 1;
     }
+}
+
+// The same values, 1000 of them: four-part sums near 4001.5 come within a
+// few parts in 10^16 of one another by the million, more than a search
+// tells apart in time, and it says so rather than answer from some of them.
+TEST(Networks, AFloodOnACrowdedStockIsRefused) {
+    auto d = [](std::int64_t i) { return 1 + (7 * i * i + 3 * i) % 9; };
+    std::vector<Decimal> values;
+    for (std::int64_t i = 0; i < 1000; ++i) values.push_back({10'000'000'000'000'000 + i * 10'000'000'000 + d(i), -13});
+    const Result<Combiner> made = Combiner::make(ohms(values), 4);
+    ASSERT_TRUE(made.ok.has_value()) << made.refusal.reason;
+    const Result<std::vector<Combination>> best = made.ok->best(ratio(8003, 2), 1);
+    ASSERT_FALSE(best.ok.has_value());
+    EXPECT_FALSE(best.refusal.usage);
+    EXPECT_EQ(best.refusal.reason, searchGivesUp);
 }
 
 TEST(Networks, DividersRefuseWhatTheyCannotSearch) {

@@ -99,6 +99,23 @@ std::vector<int> keysOf(const std::vector<Ranked>& ranked) {
     return keys;
 }
 
+// Galloped to from any hint, in or past the range, the first entry that
+// satisfies a predicate is the one a scan from the start finds.
+TEST(Ranking, AGallopFromAnyHintFindsTheFirstEntry) {
+    List list;
+    for (const double key : {1.0, 2.0, 2.0, 2.0, 3.0, 5.0, 8.0, 8.0, 13.0}) list.items.push_back({key, 0});
+    const std::size_t n = list.items.size();
+    for (std::size_t lo = 0; lo <= n; ++lo)
+        for (std::size_t hi = lo; hi <= n; ++hi)
+            for (const double threshold : {0.0, 1.0, 2.0, 2.5, 8.0, 13.0, 20.0}) {
+                std::size_t first = lo;
+                while (first < hi && list.items[first].key < threshold) ++first;
+                for (std::size_t hint = 0; hint <= n + 2; ++hint)
+                    EXPECT_EQ(firstWhereFrom(list, lo, hi, hint, [&](double x) { return x >= threshold; }), first)
+                        << lo << " " << hi << " " << threshold << " from " << hint;
+            }
+}
+
 // Many candidates share each exact error, above and below the target, in
 // every part count, more than one batch of them: the ties are broken by the
 // keys alone, never by where the search met them.
@@ -127,20 +144,35 @@ TEST(Ranking, PlantedTiesComeOutInTheExactOrder) {
 
 // A flood of candidates that tie on the error must each be ranked: a search
 // with a budget smaller than the flood gives up, saying so rather than
-// answering from what it ranked; one with none ranks them all.
-TEST(Ranking, OnlyASearchWithABudgetGivesUp) {
-    const Fraction target(1, 3), err(1, 1000000);
-    std::vector<Planted> planted;
-    std::vector<int> flood;
-    for (int i = 0; i < 3000; ++i) {
-        const Fraction exact = i % 2 == 0 ? Fraction(target + err) : Fraction(target - err);
-        planted.push_back({exact, exact.get_d(), 2, 3000 - i});
-        flood.push_back(i);
+// answering from what it ranked; one with none ranks them all. Only a flood
+// within one part in 100000 of the target spends the budget: one that
+// misses it by more is ranked in full.
+TEST(Ranking, OnlyASearchWithABudgetGivesUpAndOnlyNearTheTarget) {
+    const Fraction target(1, 3);
+    struct Row {
+        Fraction err;
+        bool givesUp;
+    };
+    for (const Row& row : {Row{Fraction(1, 1000000), true}, Row{target / 100000, true},
+                           Row{Fraction(target / 100000) + Fraction(1, 1000000000000), false},
+                           Row{Fraction(1, 1000), false}}) {
+        SCOPED_TRACE(row.err.get_str());
+        std::vector<Planted> planted;
+        std::vector<int> flood;
+        for (int i = 0; i < 3000; ++i) {
+            const Fraction exact = i % 2 == 0 ? Fraction(target + row.err) : Fraction(target - row.err);
+            planted.push_back({exact, exact.get_d(), 2, 3000 - i});
+            flood.push_back(i);
+        }
+        const std::optional<std::vector<Ranked>> budgeted = bestWithin(planted, {flood}, target, 10, 1000 * rankSteps);
+        EXPECT_EQ(budgeted.has_value(), !row.givesUp);
+        if (budgeted) {
+            EXPECT_EQ(keysOf(*budgeted), expectedBest(planted, target, 10));
+        }
+        const std::optional<std::vector<Ranked>> all = bestWithin(planted, {flood}, target, 10, std::nullopt);
+        ASSERT_TRUE(all.has_value());
+        EXPECT_EQ(keysOf(*all), expectedBest(planted, target, 10));
     }
-    EXPECT_FALSE(bestWithin(planted, {flood}, target, 10, 1000 * rankSteps).has_value());
-    const std::optional<std::vector<Ranked>> all = bestWithin(planted, {flood}, target, 10, std::nullopt);
-    ASSERT_TRUE(all.has_value());
-    EXPECT_EQ(keysOf(*all), expectedBest(planted, target, 10));
 }
 
 // Once the K-th best is exact, candidates of more parts are closed out; one
@@ -165,14 +197,14 @@ TEST(Ranking, AnExactHitOfAsManyPartsAfterTheKeptOnesStillRanks) {
     EXPECT_EQ(expectedBest(planted, target, 2), expected);
 }
 
-// A candidate whose double is as far off as a divider's ratio can be (30
+// A candidate whose double is as far off as a divider's ratio can be (40
 // units in the last place, its parts' doubles truncated) is still collected:
 // here it ties on the error and wins as the one below the target. The
 // targets' doubles are truncated too: 1/10's lies below it.
 TEST(Ranking, CandidatesAtTheMarginsEdgeAreKept) {
     for (const Fraction& target : {Fraction(1, 3), Fraction(1, 10), Fraction(2, 3)}) {
         const Fraction d = target / 1000000000000;
-        for (const double off : {-30.0, 30.0}) {
+        for (const double off : {-40.0, 40.0}) {
             SCOPED_TRACE(target.get_str() + " " + std::to_string(off));
             const Fraction below = target - d, above = target + d;
             // The one below drifts outwards (off < 0) or the one above does.
