@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // them are the same code.
     const ImageLimits limits{1'000'000, 2000};
     const Image image = decodeImage({data, size}, limits);
-    if (image.bgr.empty() == image.reason.empty()) fail("an image and a reason, or neither");
+    if (image.bgr.empty() != image.refused.has_value()) fail("an image and a reason, or neither");
     if (image.bgr.empty()) {
-        if (image.reason.rfind("cannot read the image: ", 0) != 0) fail("a reason in other words");
+        if (image.refused->message.rfind("cannot read the image: ", 0) != 0) fail("a reason in other words");
         return 0;
     }
     if (image.bgr.type() != CV_8UC3) fail("not 8-bit BGR");

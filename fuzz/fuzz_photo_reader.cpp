@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Reader reader;
     const ImageLimits limits;
     const Image image = decodeImage({data, size}, limits, readerSide);
-    if (image.bgr.empty() == image.reason.empty()) fail("an image and a reason, or neither");
+    if (image.bgr.empty() != image.refused.has_value()) fail("an image and a reason, or neither");
     if (image.bgr.empty()) return 0;
     if (image.bgr.type() != CV_8UC3) fail("not 8-bit BGR");
     const auto width = static_cast<std::uint64_t>(image.size.width), height = static_cast<std::uint64_t>(image.size.height);

@@ -118,7 +118,7 @@ std::optional<ColourModel> parseColourModel(std::string_view text) {
 
 std::optional<ColourModel> colourModelFile(const std::string& path) {
     const FileBytes file = readFile(path);
-    if (!file.reason.empty()) return std::nullopt;
+    if (file.refused) return std::nullopt;
     return parseColourModel(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
 }
 

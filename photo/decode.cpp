@@ -30,7 +30,7 @@ namespace ringcode::photo {
 namespace {
 
 Image refused(Refusal refusal, std::string reason) {
-    return {cv::Mat(), "cannot read the image: " + std::move(reason), {}, refusal, {}};
+    return {cv::Mat(), Refused{refusal, "cannot read the image: " + std::move(reason)}, {}, {}};
 }
 
 // "declares 20000×20000 pixels, over 100 megapixels", or empty when within the limits.
@@ -378,7 +378,7 @@ Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits
                            " MiB (a progressive or multi-scan JPEG of " +
                            std::to_string(std::uint64_t{d.info.image_width} * d.info.image_height / 1'000'000) +
                            " megapixels)");
-        case JERR_OUT_OF_MEMORY: return refused(Refusal::outOfMemory, "out of memory");
+        case JERR_OUT_OF_MEMORY: return refused(Refusal::outOfMemory, refusedFor(Refusal::outOfMemory).message);
         case JERR_BAD_PRECISION:
         case JERR_SOF_UNSUPPORTED:
         case JERR_NOT_COMPILED:
@@ -387,7 +387,7 @@ Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits
         }
     }
     if (d.errors.corrupt) return refused(Refusal::corrupt, "corrupt JPEG data (" + message + ")");
-    return {upright(d.pixels, d.orientation), {}, d.size, Refusal::corrupt, d.coding};
+    return {upright(d.pixels, d.orientation), std::nullopt, d.size, d.coding};
 }
 
 // ---- PNG -----------------------------------------------------------------
@@ -622,7 +622,7 @@ Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits,
     d.charge.budget = budget;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);
     if (d.png) d.info = png_create_info_struct(d.png);
-    if (!d.png || !d.info) return refused(Refusal::outOfMemory, "out of memory");
+    if (!d.png || !d.info) return refused(Refusal::outOfMemory, refusedFor(Refusal::outOfMemory).message);
     const bool decoded = decodePngInto(d, limits, side);
     if (!d.refusal.empty()) return refused(Refusal::imageTooLarge, d.refusal);
     if (!d.charge.refusal.empty()) return refused(Refusal::imageTooLarge, d.charge.refusal);
@@ -630,9 +630,9 @@ Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits,
     if (d.truncated) return refused(Refusal::truncated, "the PNG data is truncated");
     // libpng's words for an allocation that failed, its own or zlib's.
     if (!decoded && (d.message == "Out of memory" || d.message == "Out of Memory" || d.message == "insufficient memory"))
-        return refused(Refusal::outOfMemory, "out of memory");
+        return refused(Refusal::outOfMemory, refusedFor(Refusal::outOfMemory).message);
     if (!decoded) return refused(Refusal::corrupt, "corrupt PNG data (" + d.message + ")");
-    return {d.pixels, {}, d.size, Refusal::corrupt, d.coding};
+    return {d.pixels, std::nullopt, d.size, d.coding};
 }
 
 void pngWrite(png_structp png, png_bytep data, std::size_t length) {
@@ -744,7 +744,7 @@ Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limit
 
 FileBytes readFile(const std::string& path, const ImageLimits& limits) {
     auto cannot = [](std::string why, Refusal refusal = Refusal::unreadableFile) {
-        return FileBytes{{}, "cannot read the file: " + std::move(why), refusal};
+        return FileBytes{{}, Refused{refusal, "cannot read the file: " + std::move(why)}};
     };
     auto failed = [&](int error) {
         if (error == ENOENT) return cannot("no such file");
@@ -788,7 +788,7 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
         }
-        if (file.reason.empty()) {
+        if (!file.refused) {
             if (got > limits.maxFileBytes) {
                 file = cannot(tooLarge, Refusal::fileTooLarge);
             } else {
@@ -802,7 +802,7 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
 
 Image readImageFile(const std::string& path, const ImageLimits& limits, int side, Budget* budget) {
     FileBytes file = readFile(path, limits);
-    if (!file.reason.empty()) return {cv::Mat(), file.reason, {}, file.refusal, {}};
+    if (file.refused) return {cv::Mat(), std::move(file.refused), {}, {}};
     return decodeBytes(file.bytes, limits, side, budget, &file.bytes);
 }
 

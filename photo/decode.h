@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,11 +59,10 @@ struct Coding {
 std::int64_t decodeCost(const Coding& coding, int side);
 
 struct Image {
-    cv::Mat bgr;         // 8-bit, three channels, upright; empty when refused
-    std::string reason;  // why not, e.g. "the JPEG data is truncated"
-    cv::Size size;       // the image's own size, upright: bgr may be smaller
-    Refusal refusal = Refusal::corrupt;  // why not, as a code; only with a reason
-    Coding coding;       // as far as the headers were read
+    cv::Mat bgr;                     // 8-bit, three channels, upright; empty when refused
+    std::optional<Refused> refused;  // why not, e.g. "the JPEG data is truncated"
+    cv::Size size;                   // the image's own size, upright: bgr may be smaller
+    Coding coding;                   // as far as the headers were read
 };
 
 // A JPEG (EXIF orientation applied) or a PNG (any depth and colour type;
@@ -82,8 +82,7 @@ Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limit
 // FIFO or device, one larger than the limit.
 struct FileBytes {
     std::vector<unsigned char> bytes;
-    std::string reason;  // "cannot read the file: ..."
-    Refusal refusal = Refusal::unreadableFile;  // only with a reason
+    std::optional<Refused> refused;  // "cannot read the file: ..."
 };
 FileBytes readFile(const std::string& path, const ImageLimits& limits = {});
 

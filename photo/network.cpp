@@ -24,7 +24,7 @@ std::optional<cv::dnn::Net> onnxNetwork(const char* bytes, std::size_t size) {
 
 std::optional<cv::dnn::Net> onnxNetworkFile(const std::string& path) {
     const FileBytes file = readFile(path);
-    if (!file.reason.empty()) return std::nullopt;
+    if (file.refused) return std::nullopt;
     return onnxNetwork(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
 }
 

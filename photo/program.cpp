@@ -297,7 +297,7 @@ bool outOfMemory(const std::exception& e) {
 // one more when it holds more parts than are read.
 std::vector<Record> readOne(std::string_view input, const photo::Image& image, photo::Reader& reader,
                             photo::Budget& budget, const photo::Finer& finer) {
-    if (!image.reason.empty()) return {Record{.input = input, .refused = photo::Refused{image.refusal, image.reason}}};
+    if (image.refused) return {Record{.input = input, .refused = image.refused}};
     const cv::Size size = image.size;
     if (std::optional<photo::Refused> refused = photo::shapeRefusal(size))
         return {Record{.input = input, .refused = std::move(refused)}};

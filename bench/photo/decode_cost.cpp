@@ -47,7 +47,7 @@ void measure(const char* coding, const std::vector<unsigned char>& bytes, const 
         const std::int64_t estimate = decodeCost(image.coding, side);
         std::printf("%-34s %9zu B  side %4d  %5dx%-5d  %8.0f us  estimate %8lld us  %s\n", coding, bytes.size(), side,
                     image.bgr.cols, image.bgr.rows, best, static_cast<long long>(estimate),
-                    image.reason.c_str());
+                    (image.refused ? image.refused->message.c_str() : ""));
     }
 }
 
@@ -57,8 +57,8 @@ void measure(const char* coding, const std::vector<unsigned char>& bytes, const 
 int measureFiles(int count, char** paths) {
     for (int i = 0; i < count; ++i) {
         const FileBytes file = readFile(paths[i], ImageLimits{});
-        if (!file.reason.empty()) {
-            std::printf("%s: %s\n", paths[i], file.reason.c_str());
+        if (file.refused) {
+            std::printf("%s: %s\n", paths[i], (file.refused ? file.refused->message.c_str() : ""));
             continue;
         }
         for (const int side : {800, 4000}) {
@@ -66,7 +66,7 @@ int measureFiles(int count, char** paths) {
             const Image image = decodeImage(file.bytes, {}, side);
             std::printf("%-34s %9zu B  side %4d  %5dx%-5d  %8.0f us  estimate %8lld us  %s\n", paths[i], file.bytes.size(), side,
                         image.bgr.cols, image.bgr.rows, cpuMicros() - from,
-                        static_cast<long long>(decodeCost(image.coding, side)), image.reason.c_str());
+                        static_cast<long long>(decodeCost(image.coding, side)), (image.refused ? image.refused->message.c_str() : ""));
         }
     }
     return 0;

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             const auto t0 = std::chrono::steady_clock::now();
             const photo::Image image = photo::readImageFile(path, {}, photo::readerSide);
             if (image.bgr.empty()) {
-                std::printf("%s\t0\t0\t\t\t0\t%s\n", name.c_str(), image.reason.c_str());
+                std::printf("%s\t0\t0\t\t\t0\t%s\n", name.c_str(), image.refused ? image.refused->message.c_str() : "");
                 continue;
             }
             photo::Budget budget;

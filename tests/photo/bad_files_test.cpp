@@ -446,7 +446,7 @@ TEST(PhotoBadFiles, PicturesNeverChangeAnInputThroughALink) {
         ASSERT_EQ(lstat((out + name).c_str(), &status), 0);
         EXPECT_TRUE(S_ISREG(status.st_mode));
         EXPECT_EQ(status.st_nlink, 1U);
-        EXPECT_EQ(readImageFile(out + name).reason, "");
+        EXPECT_EQ(why(readImageFile(out + name)), "");
     }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename());
@@ -549,7 +549,7 @@ TEST(PhotoBadFiles, StandardInputAnsweredLineByLine) {
     ASSERT_EQ(waitpid(pid, &wait, 0), pid);
     close(fromChild[0]);
     EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 1);
-    EXPECT_EQ(readImageFile(dir.path + "/good.png").reason, "");
+    EXPECT_EQ(why(readImageFile(dir.path + "/good.png")), "");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(PhotoDecode, EveryPngFormGivesTheSameBgrPixels) {
         const std::vector<unsigned char> png = pngOf(form);
         ASSERT_FALSE(png.empty());
         const Image image = decodeImage(png);
-        ASSERT_EQ(image.reason, "");
+        ASSERT_EQ(why(image), "");
         ASSERT_EQ(image.bgr.type(), CV_8UC3);
         ASSERT_EQ(image.bgr.cols, form.width);
         ASSERT_EQ(static_cast<std::size_t>(image.bgr.rows), form.rows.size());
@@ -56,16 +56,16 @@ TEST(PhotoDecode, WrittenImagesReadBack) {
     cv::Mat picture(48, 64, CV_8UC3, cv::Scalar(40, 120, 220));
     picture(cv::Rect(0, 0, 32, 48)).setTo(cv::Scalar(200, 60, 20));
     const Image png = decodeImage(encodePng(picture));
-    ASSERT_EQ(png.reason, "");
+    ASSERT_EQ(why(png), "");
     EXPECT_EQ(cv::norm(png.bgr, picture, cv::NORM_INF), 0);
     // JPEG is lossy; flat areas away from the edge come back within a few levels.
     const Image jpeg = decodeImage(encodeJpeg(picture, 95));
-    ASSERT_EQ(jpeg.reason, "");
+    ASSERT_EQ(why(jpeg), "");
     ASSERT_EQ(jpeg.bgr.size(), picture.size());
     EXPECT_LE(cv::norm(jpeg.bgr(cv::Rect(0, 0, 24, 48)), picture(cv::Rect(0, 0, 24, 48)), cv::NORM_INF), 6);
     EXPECT_LE(cv::norm(jpeg.bgr(cv::Rect(40, 0, 24, 48)), picture(cv::Rect(40, 0, 24, 48)), cv::NORM_INF), 6);
     const Image gray = decodeImage(encodeJpeg(cv::Mat(40, 40, CV_8U, cv::Scalar(77)), 95));
-    ASSERT_EQ(gray.reason, "");
+    ASSERT_EQ(why(gray), "");
     EXPECT_LE(cv::norm(gray.bgr, cv::Mat(40, 40, CV_8UC3, cv::Scalar(77, 77, 77)), cv::NORM_INF), 2);
 }
 
@@ -89,7 +89,7 @@ TEST(PhotoDecode, JpegTurnedAsItsExifOrientationSays) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.orientation);
         const Image image = decodeImage(withExifOrientation(encodeJpeg(stored, 95), row.orientation));
-        ASSERT_EQ(image.reason, "");
+        ASSERT_EQ(why(image), "");
         ASSERT_EQ(image.bgr.size(), row.size);
         const cv::Vec3b green = image.bgr.at<cv::Vec3b>(row.greenAt);
         EXPECT_GT(green[1], 200);
@@ -132,7 +132,7 @@ TEST(PhotoDecode, DamagedAndOversizedFilesRefusedWithTheirReason) {
         SCOPED_TRACE(row.name);
         const Image image = decodeImage(row.bytes);
         EXPECT_TRUE(image.bgr.empty());
-        EXPECT_EQ(image.reason.rfind(row.reason, 0), 0U) << image.reason;
+        EXPECT_EQ(why(image).rfind(row.reason, 0), 0U) << why(image);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(PhotoDecode, JpegDecodedNoLargerThanNeeded) {
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "side " << row.side << ", orientation " << row.orientation);
         const Image image = decodeImage(withExifOrientation(jpeg, row.orientation), {}, row.side);
-        ASSERT_EQ(image.reason, "");
+        ASSERT_EQ(why(image), "");
         EXPECT_EQ(image.bgr.size(), row.decoded);
         EXPECT_EQ(image.size, row.size);
         if (row.orientation != 1 || row.decoded.width * 2 > 400 || 400 % row.decoded.width != 0) continue;
@@ -185,7 +185,7 @@ TEST(PhotoDecode, PngAveragedAsItsRowsArrive) {
     PngForm interlaced = form;
     interlaced.interlaced = true;
     const Image full = decodeImage(pngOf(form));
-    ASSERT_EQ(full.reason, "");
+    ASSERT_EQ(why(full), "");
     struct Row {
         int side;
         int by;  // the block's side
@@ -194,7 +194,7 @@ TEST(PhotoDecode, PngAveragedAsItsRowsArrive) {
         for (const PngForm* which : {&form, &interlaced}) {
             SCOPED_TRACE(::testing::Message() << "side " << row.side << (which->interlaced ? ", interlaced" : ""));
             const Image image = decodeImage(pngOf(*which), {}, row.side);
-            ASSERT_EQ(image.reason, "");
+            ASSERT_EQ(why(image), "");
             const cv::Size blocks((width + row.by - 1) / row.by, (height + row.by - 1) / row.by);
             ASSERT_EQ(image.bgr.size(), blocks);
             EXPECT_EQ(image.size, cv::Size(width, height));
@@ -214,9 +214,9 @@ TEST(PhotoDecode, FilesThatCannotBeReadNamed) {
     const TempDir dir;
     const std::string folder = dir.path + "/folder";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    EXPECT_EQ(readImageFile(dir.path + "/missing.jpg").reason, "cannot read the file: no such file");
-    EXPECT_EQ(readImageFile(folder).reason, "cannot read the file: it is a folder");
-    EXPECT_EQ(readImageFile("/dev/null").reason, "cannot read the file: not a regular file");
+    EXPECT_EQ(why(readImageFile(dir.path + "/missing.jpg")), "cannot read the file: no such file");
+    EXPECT_EQ(why(readImageFile(folder)), "cannot read the file: it is a folder");
+    EXPECT_EQ(why(readImageFile("/dev/null")), "cannot read the file: not a regular file");
 }
 
 }  // namespace
@@ -246,7 +246,7 @@ TEST(PhotoDecode, DecodingChargedToItsBudget) {
         for (const int side : {0, 200}) {
             Budget budget(1'000'000);
             const Image image = decodeImage(row.bytes, {}, side, &budget);
-            ASSERT_EQ(image.reason, "");
+            ASSERT_EQ(why(image), "");
             const std::int64_t cost = decodeCost(image.coding, side);
             EXPECT_GT(cost, 0);
             EXPECT_EQ(budget.left(), 1'000'000 - cost);
@@ -255,8 +255,9 @@ TEST(PhotoDecode, DecodingChargedToItsBudget) {
             Budget tooLittle(cost - 1);
             const Image refused = decodeImage(row.bytes, {}, side, &tooLittle);
             EXPECT_TRUE(refused.bgr.empty());
-            EXPECT_EQ(refused.refusal, Refusal::imageTooLarge);
-            EXPECT_EQ(refused.reason.rfind("cannot read the image: decoding it would take about ", 0), 0U) << refused.reason;
+            ASSERT_TRUE(refused.refused);
+            EXPECT_EQ(refused.refused->refusal, Refusal::imageTooLarge);
+            EXPECT_EQ(why(refused).rfind("cannot read the image: decoding it would take about ", 0), 0U) << why(refused);
             EXPECT_EQ(tooLittle.left(), cost - 1);
         }
     }

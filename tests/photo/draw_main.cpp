@@ -127,7 +127,7 @@ std::vector<cv::Mat> partTiles(const std::string& photos, std::size_t count, int
     for (std::size_t i = 0; i < labelled.size() && tiles.size() < count; i += step) {
         const Labelled& part = labelled[i];
         const Image image = readImageFile(photos + "/" + part.file);
-        if (!image.reason.empty()) continue;
+        if (image.refused) continue;
         const cv::Size size = image.bgr.size();
         const int crop = std::max(64, static_cast<int>(2 * std::max(part.w * size.width, part.h * size.height)));
         const cv::Rect square(static_cast<int>(part.cx * size.width) - crop / 2, static_cast<int>(part.cy * size.height) - crop / 2, crop, crop);

@@ -20,6 +20,12 @@
 
 namespace ringcode::photo::testing {
 
+// Why an image or a file was refused, or empty.
+template <class Refusable>
+std::string why(const Refusable& r) {
+    return r.refused ? r.refused->message : std::string();
+}
+
 struct TempDir {
     std::string path;
     TempDir() {

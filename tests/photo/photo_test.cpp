@@ -454,7 +454,7 @@ TEST(PhotoCommand, AnnotateDrawsEachImageAtMostSixteenHundredAcross) {
     for (const auto& picture : expected) {
         SCOPED_TRACE(picture.name);
         const Image image = readImageFile(out + "/" + picture.name);
-        ASSERT_EQ(image.reason, "");
+        ASSERT_EQ(why(image), "");
         // the photo, and the captions in a band below it
         EXPECT_EQ(image.bgr.cols, picture.size.width);
         EXPECT_GT(image.bgr.rows, picture.size.height);
@@ -487,7 +487,7 @@ TEST(PhotoCommand, APictureNeverChangesTheRecords) {
     EXPECT_EQ(pictured.out, alone.out);
     EXPECT_EQ(pictured.status, alone.status) << pictured.err;
     for (const char* name : {"/far.png", "/sheet.png", "/plain.png"})
-        EXPECT_EQ(readImageFile(dir.path + "/pictures" + name).reason, "") << name;
+        EXPECT_EQ(why(readImageFile(dir.path + "/pictures" + name)), "") << name;
 }
 
 // A large photo is decoded smaller for the reader; where the part lies is
@@ -552,7 +552,7 @@ TEST(PhotoCommand, UsageErrors) {
         EXPECT_EQ(run.err.rfind(row.says, 0), 0U) << run.err;
         EXPECT_NE(run.err.find("Try 'ringcode photo --help'"), std::string::npos) << run.err;
     }
-    EXPECT_EQ(readImageFile(photo).reason, "");  // still the photo
+    EXPECT_EQ(why(readImageFile(photo)), "");  // still the photo
     EXPECT_NE(access(newdir.c_str(), F_OK), 0);  // nothing made
 }
 
