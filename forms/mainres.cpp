@@ -365,17 +365,17 @@ void TMainform::photoanswer(const PhotoReading& reading) {
     // Of several parts, which one was read goes with whatever is said.
     const QString parts = photoPartsText(reading);
     auto withParts = [&](const QString& text) { return parts.isEmpty() ? text : parts + QStringLiteral("\n\n") + text; };
-    if (!reading.read() && !worthAsking(reading)) {
+    if (!reading.sure() && !worthAsking(reading)) {
         toolkit::messageBox(this, withParts(photoReasonText(reading.code)), title);
         return;
     }
     const RingPlanOrLack plan = ringPlan(reading);
     if (!plan.plan) {
-        toolkit::messageBox(this, withParts(reading.read() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code)),
+        toolkit::messageBox(this, withParts(reading.sure() ? photoLackText(reading, plan.lack) : photoReasonText(reading.code)),
                             title);
         return;
     }
-    if (!reading.read()) {
+    if (!reading.sure()) {
         // The reader was not sure: the user decides.
         if (toolkit::questionBox(this, withParts(photoLikeliestText(reading)), qtext(photoUnsureTitle)))
             setrings(*plan.plan);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using ringcode::photo::Refusal;
+using ringcode::photo::RefusalCode;
 using ringcode::photo::codeOf;
 
 struct CodeText {
@@ -20,25 +20,25 @@ struct CodeText {
 
 // Every code the reader or its client gives, in the window's words.
 constexpr CodeText codeTexts[] = {
-    {codeOf(Refusal::noResistor), "На снимке не найден резистор"},
-    {codeOf(Refusal::ringsUnclear), "На снимке не различить цвета колец"},
-    {codeOf(Refusal::imageTooSmall), "Снимок слишком мал"},
-    {codeOf(Refusal::imageTooNarrow), "Снимок слишком узкий"},
-    {codeOf(Refusal::imageTooLarge), "Снимок слишком велик"},
-    {codeOf(Refusal::fileTooLarge), "Файл снимка слишком велик"},
-    {codeOf(Refusal::emptyFile), "Файл снимка пуст"},
-    {codeOf(Refusal::notAnImage), "Файл - не снимок JPEG или PNG"},
-    {codeOf(Refusal::truncated), "Файл снимка повреждён"},
-    {codeOf(Refusal::corrupt), "Файл снимка повреждён"},
-    {codeOf(Refusal::unsupported), "Такой вид JPEG не поддерживается"},
-    {codeOf(Refusal::unreadableFile), "Файл снимка не читается"},
-    {codeOf(Refusal::outOfMemory), "Не хватило памяти, чтобы прочитать снимок"},
-    {codeOf(Refusal::readerBroken), "Программа чтения снимков повреждена"},
-    {codeOf(Refusal::readerFailed), "Программа чтения снимков завершилась с ошибкой"},
-    {codeOf(Refusal::wouldOverwrite), "Рисунок снимка записался бы поверх снимка"},
-    {codeOf(Refusal::badLine), "Строка не называет файл снимка"},
-    {codeOf(Refusal::outOfTime), "Резистор не прочитан: время на снимок вышло"},
-    {codeOf(Refusal::tooManyParts), "На снимке больше резисторов, чем читается за раз"},
+    {codeOf(RefusalCode::noResistor), "На снимке не найден резистор"},
+    {codeOf(RefusalCode::ringsUnclear), "На снимке не различить цвета колец"},
+    {codeOf(RefusalCode::imageTooSmall), "Снимок слишком мал"},
+    {codeOf(RefusalCode::imageTooNarrow), "Снимок слишком узкий"},
+    {codeOf(RefusalCode::imageTooLarge), "Снимок слишком велик"},
+    {codeOf(RefusalCode::fileTooLarge), "Файл снимка слишком велик"},
+    {codeOf(RefusalCode::emptyFile), "Файл снимка пуст"},
+    {codeOf(RefusalCode::notAnImage), "Файл - не снимок JPEG или PNG"},
+    {codeOf(RefusalCode::truncated), "Файл снимка повреждён"},
+    {codeOf(RefusalCode::corrupt), "Файл снимка повреждён"},
+    {codeOf(RefusalCode::unsupported), "Такой вид JPEG не поддерживается"},
+    {codeOf(RefusalCode::unreadableFile), "Файл снимка не читается"},
+    {codeOf(RefusalCode::outOfMemory), "Не хватило памяти, чтобы прочитать снимок"},
+    {codeOf(RefusalCode::readerBroken), "Программа чтения снимков повреждена"},
+    {codeOf(RefusalCode::readerFailed), "Программа чтения снимков завершилась с ошибкой"},
+    {codeOf(RefusalCode::wouldOverwrite), "Рисунок снимка записался бы поверх снимка"},
+    {codeOf(RefusalCode::badLine), "Строка не называет файл снимка"},
+    {codeOf(RefusalCode::outOfTime), "Резистор не прочитан: время на снимок вышло"},
+    {codeOf(RefusalCode::tooManyParts), "На снимке больше резисторов, чем читается за раз"},
     {readerMissing, "Не найдена программа чтения снимков ringcode-photo"},
     {readerCrashed, "Программа чтения снимков завершилась с ошибкой"},
     {readerGarbled, "Программа чтения снимков завершилась с ошибкой"},

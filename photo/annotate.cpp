@@ -42,7 +42,7 @@ struct Pen {
 
 // Whether each ring's word fits between its neighbours' on the picture: the
 // words alternate between two rows, so two rings apart must hold a word.
-bool ringsApartForWords(const Reading& reading, const std::vector<Band>& rings, const Pen& pen) {
+bool ringsApartForWords(const PartReading& reading, const std::vector<Band>& rings, const Pen& pen) {
     int baseline = 0, widest = 0;
     for (const Band band : rings)
         widest = std::max(widest, cv::getTextSize(std::string(bandName(band)), font, pen.fontScale, pen.thickness, &baseline).width);
@@ -56,7 +56,7 @@ bool ringsApartForWords(const Reading& reading, const std::vector<Band>& rings, 
 
 // A part's outline, its rings marked and named, and the reading direction;
 // where its number, if any, is to be written.
-cv::Point drawPart(cv::Mat& out, const Reading& reading, const Pen& pen) {
+cv::Point drawPart(cv::Mat& out, const PartReading& reading, const Pen& pen) {
     const double s = pen.scale;
     const int thickness = pen.thickness;
     const double fontScale = pen.fontScale;
@@ -90,7 +90,7 @@ cv::Point drawPart(cv::Mat& out, const Reading& reading, const Pen& pen) {
     const int radius = std::max(3, static_cast<int>(halfWidth / 4));
     int baseline = 0;
     const int lineHeight = cv::getTextSize("Ag", font, fontScale, thickness, &baseline).height + baseline + 8;
-    const std::vector<Band>& rings = reading.read() ? reading.best.rings : reading.unsure.rings;
+    const std::vector<Band>& rings = reading.sure() ? reading.best.rings : reading.unsure.rings;
     const bool named = ringsApartForWords(reading, rings, pen);
     for (std::size_t i = 0; i < reading.ringCentres.size(); ++i) {
         const cv::Point2f centre = scaled(reading.ringCentres[i], s);
@@ -116,8 +116,8 @@ cv::Point drawPart(cv::Mat& out, const Reading& reading, const Pen& pen) {
     return numberAt;
 }
 
-cv::Scalar captionColour(const Reading& reading) {
-    return reading.read() ? cv::Scalar(80, 255, 80) : cv::Scalar(80, 160, 255);
+cv::Scalar captionColour(const PartReading& reading) {
+    return reading.sure() ? cv::Scalar(80, 255, 80) : cv::Scalar(80, 160, 255);
 }
 
 }  // namespace

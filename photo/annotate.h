@@ -16,7 +16,7 @@ inline constexpr int annotatedSide = 1600;
 // A part as the picture shows it: where the reader saw it, and what it says
 // of it (its value with its confidence, or why not).
 struct Marked {
-    Reading reading;
+    PartReading reading;
     std::string caption;
 };
 

@@ -29,7 +29,7 @@ namespace ringcode::photo {
 
 namespace {
 
-Image refused(Refusal refusal, std::string reason) {
+Image refused(RefusalCode refusal, std::string reason) {
     return {cv::Mat(), Refused{refusal, "cannot read the image: " + std::move(reason)}, {}, {}};
 }
 
@@ -362,31 +362,31 @@ Image decodeJpeg(std::span<const unsigned char> bytes, const ImageLimits& limits
     d.progress.progress_monitor = jpegProgress;
     d.maxScans = limits.maxJpegScans;
     const bool decoded = decodeJpegInto(d, bytes, limits, side);
-    if (!d.refusal.empty()) return refused(Refusal::imageTooLarge, d.refusal);
-    if (!d.charge.refusal.empty()) return refused(Refusal::imageTooLarge, d.charge.refusal);
+    if (!d.refusal.empty()) return refused(RefusalCode::imageTooLarge, d.refusal);
+    if (!d.charge.refusal.empty()) return refused(RefusalCode::imageTooLarge, d.charge.refusal);
     if (d.tooManyScans)
-        return refused(Refusal::imageTooLarge, "the JPEG has more than " + std::to_string(limits.maxJpegScans) + " scans, more than any encoder writes");
+        return refused(RefusalCode::imageTooLarge, "the JPEG has more than " + std::to_string(limits.maxJpegScans) + " scans, more than any encoder writes");
     if (d.errors.uselessScan)
-        return refused(Refusal::corrupt, "corrupt JPEG data (a scan repeats what earlier scans gave: " +
+        return refused(RefusalCode::corrupt, "corrupt JPEG data (a scan repeats what earlier scans gave: " +
                                              std::string(d.errors.message) + ")");
-    if (d.errors.truncated) return refused(Refusal::truncated, "the JPEG data is truncated");
+    if (d.errors.truncated) return refused(RefusalCode::truncated, "the JPEG data is truncated");
     const std::string message(d.errors.message);
     if (!decoded) {
         switch (d.errors.manager.msg_code) {
         case JERR_NO_BACKING_STORE:
-            return refused(Refusal::imageTooLarge, "decoding it needs more than " + std::to_string(limits.maxJpegMemory >> 20) +
+            return refused(RefusalCode::imageTooLarge, "decoding it needs more than " + std::to_string(limits.maxJpegMemory >> 20) +
                            " MiB (a progressive or multi-scan JPEG of " +
                            std::to_string(std::uint64_t{d.info.image_width} * d.info.image_height / 1'000'000) +
                            " megapixels)");
-        case JERR_OUT_OF_MEMORY: return refused(Refusal::outOfMemory, refusedFor(Refusal::outOfMemory).message);
+        case JERR_OUT_OF_MEMORY: return refused(RefusalCode::outOfMemory, refusedFor(RefusalCode::outOfMemory).message);
         case JERR_BAD_PRECISION:
         case JERR_SOF_UNSUPPORTED:
         case JERR_NOT_COMPILED:
-        case JERR_ARITH_NOTIMPL: return refused(Refusal::unsupported, "a kind of JPEG not supported (" + message + ")");
-        default: return refused(Refusal::corrupt, "corrupt JPEG data (" + message + ")");
+        case JERR_ARITH_NOTIMPL: return refused(RefusalCode::unsupported, "a kind of JPEG not supported (" + message + ")");
+        default: return refused(RefusalCode::corrupt, "corrupt JPEG data (" + message + ")");
         }
     }
-    if (d.errors.corrupt) return refused(Refusal::corrupt, "corrupt JPEG data (" + message + ")");
+    if (d.errors.corrupt) return refused(RefusalCode::corrupt, "corrupt JPEG data (" + message + ")");
     return {upright(d.pixels, d.orientation), std::nullopt, d.size, d.coding};
 }
 
@@ -612,26 +612,26 @@ Image decodePng(std::span<const unsigned char> bytes, const ImageLimits& limits,
         const std::uint64_t width = bigEndian32(bytes.data() + 16), height = bigEndian32(bytes.data() + 20);
         if (width > 0 && height > 0) {
             std::string tooLarge = sizeRefusal(width, height, limits);
-            if (!tooLarge.empty()) return refused(Refusal::imageTooLarge, tooLarge);
+            if (!tooLarge.empty()) return refused(RefusalCode::imageTooLarge, tooLarge);
         }
     }
     PngDecoding d;
     if (!chunksFit(bytes, d.codedBytes))
-        return refused(Refusal::truncated, "the PNG data is truncated (a chunk runs past the end of the file)");
+        return refused(RefusalCode::truncated, "the PNG data is truncated (a chunk runs past the end of the file)");
     d.bytes = bytes;
     d.charge.budget = budget;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);
     if (d.png) d.info = png_create_info_struct(d.png);
-    if (!d.png || !d.info) return refused(Refusal::outOfMemory, refusedFor(Refusal::outOfMemory).message);
+    if (!d.png || !d.info) return refused(RefusalCode::outOfMemory, refusedFor(RefusalCode::outOfMemory).message);
     const bool decoded = decodePngInto(d, limits, side);
-    if (!d.refusal.empty()) return refused(Refusal::imageTooLarge, d.refusal);
-    if (!d.charge.refusal.empty()) return refused(Refusal::imageTooLarge, d.charge.refusal);
-    if (d.inflatesPast) return refused(Refusal::corrupt, "corrupt PNG data (the image data inflates past the image)");
-    if (d.truncated) return refused(Refusal::truncated, "the PNG data is truncated");
+    if (!d.refusal.empty()) return refused(RefusalCode::imageTooLarge, d.refusal);
+    if (!d.charge.refusal.empty()) return refused(RefusalCode::imageTooLarge, d.charge.refusal);
+    if (d.inflatesPast) return refused(RefusalCode::corrupt, "corrupt PNG data (the image data inflates past the image)");
+    if (d.truncated) return refused(RefusalCode::truncated, "the PNG data is truncated");
     // libpng's words for an allocation that failed, its own or zlib's.
     if (!decoded && (d.message == "Out of memory" || d.message == "Out of Memory" || d.message == "insufficient memory"))
-        return refused(Refusal::outOfMemory, refusedFor(Refusal::outOfMemory).message);
-    if (!decoded) return refused(Refusal::corrupt, "corrupt PNG data (" + d.message + ")");
+        return refused(RefusalCode::outOfMemory, refusedFor(RefusalCode::outOfMemory).message);
+    if (!decoded) return refused(RefusalCode::corrupt, "corrupt PNG data (" + d.message + ")");
     return {d.pixels, std::nullopt, d.size, d.coding};
 }
 
@@ -728,12 +728,12 @@ namespace {
 // decodeImage, letting go of the bytes when they are owned and no longer needed.
 Image decodeBytes(std::span<const unsigned char> bytes, const ImageLimits& limits, int side, Budget* budget,
                   std::vector<unsigned char>* owned) {
-    if (bytes.empty()) return refused(Refusal::emptyFile, "the file is empty");
+    if (bytes.empty()) return refused(RefusalCode::emptyFile, "the file is empty");
     static constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
         return decodeJpeg(bytes, limits, side, budget, owned);
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return decodePng(bytes, limits, side, budget);
-    return refused(Refusal::notAnImage, "not a JPEG or PNG file");
+    return refused(RefusalCode::notAnImage, "not a JPEG or PNG file");
 }
 
 }  // namespace
@@ -743,7 +743,7 @@ Image decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limit
 }
 
 FileBytes readFile(const std::string& path, const ImageLimits& limits) {
-    auto cannot = [](std::string why, Refusal refusal = Refusal::unreadableFile) {
+    auto cannot = [](std::string why, RefusalCode refusal = RefusalCode::unreadableFile) {
         return FileBytes{{}, Refused{refusal, "cannot read the file: " + std::move(why)}};
     };
     auto failed = [&](int error) {
@@ -767,7 +767,7 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
     } else if (!S_ISREG(status.st_mode)) {
         file = cannot("not a regular file");
     } else if (static_cast<std::uint64_t>(status.st_size) > limits.maxFileBytes) {
-        file = cannot(tooLarge, Refusal::fileTooLarge);
+        file = cannot(tooLarge, RefusalCode::fileTooLarge);
     } else {
         // Read to its end, whatever its size said: a file that grows, or one
         // of /proc's, which say 0.
@@ -790,7 +790,7 @@ FileBytes readFile(const std::string& path, const ImageLimits& limits) {
         }
         if (!file.refused) {
             if (got > limits.maxFileBytes) {
-                file = cannot(tooLarge, Refusal::fileTooLarge);
+                file = cannot(tooLarge, RefusalCode::fileTooLarge);
             } else {
                 bytes.resize(got);
             }

@@ -44,7 +44,7 @@ constexpr double sameBodyShare = 0.3;
 
 // Where a part was looked for, and what was seen there.
 struct Looked {
-    Reading reading;
+    PartReading reading;
     cv::Rect2d box;       // in the frame's pixels
     double detected = 0;  // the detector's chance of a part there; 0 read whole
 };
@@ -56,23 +56,23 @@ struct Source {
     double scale = 1;
 };
 
-Reading refusedReading(Refused why) {
-    Reading reading;
+PartReading refusedReading(Refused why) {
+    PartReading reading;
     reading.refused = std::move(why);
     return reading;
 }
 
-bool refusedAs(const Reading& reading, Refusal refusal) { return reading.refused && reading.refused->refusal == refusal; }
+bool refusedAs(const PartReading& reading, RefusalCode refusal) { return reading.refused && reading.refused->code == refusal; }
 
-bool partFound(const Reading& reading) { return !refusedAs(reading, Refusal::noResistor); }
+bool partFound(const PartReading& reading) { return !refusedAs(reading, RefusalCode::noResistor); }
 
 // The rings read at all: surely, or the likeliest of a reading left unsure.
-bool ringed(const Reading& reading) { return reading.read() || !reading.unsure.rings.empty(); }
+bool ringed(const PartReading& reading) { return reading.sure() || !reading.unsure.rings.empty(); }
 
 // The better of two readings of one part: the sure one, then the one whose
 // likeliest value weighs more.
-bool better(const Reading& a, const Reading& b) {
-    if (a.read() != b.read()) return a.read();
+bool better(const PartReading& a, const PartReading& b) {
+    if (a.sure() != b.sure()) return a.sure();
     return a.weight > b.weight;
 }
 
@@ -99,8 +99,8 @@ bool samePart(const Body& a, const Body& b) {
 }
 
 // A part the detector saw and nothing was read of: its body where its box is.
-Reading partInBox(const cv::Rect2d& box, Refusal refusal) {
-    Reading part = refusedReading(refusedFor(refusal));
+PartReading partInBox(const cv::Rect2d& box, RefusalCode refusal) {
+    PartReading part = refusedReading(refusedFor(refusal));
     part.body = {{box.x + box.width / 2, box.y + box.height / 2}, std::max(box.width, box.height),
                  std::min(box.width, box.height), box.width >= box.height ? 0.0 : 90.0};
     return part;
@@ -117,7 +117,7 @@ cv::Rect regionAround(const cv::Rect2d& box, cv::Size image) {
 }
 
 // A reading of a region moved into the pixels of what it was cut from.
-Reading shifted(Reading reading, cv::Point by) {
+PartReading shifted(PartReading reading, cv::Point by) {
     reading.body.centre.x += by.x;
     reading.body.centre.y += by.y;
     for (Point& p : reading.ringCentres) {
@@ -128,7 +128,7 @@ Reading shifted(Reading reading, cv::Point by) {
 }
 
 // A reading in the frame's pixels moved into the photo's.
-Reading inPhoto(const Frame& frame, Reading reading) {
+PartReading inPhoto(const Frame& frame, PartReading reading) {
     auto move = [&](Point& p) {
         const cv::Point2d q = frame.toPhoto({p.x, p.y});
         p = {q.x, q.y};
@@ -167,11 +167,11 @@ Source finerSource(const Frame& frame, const Detections& detections, const Finer
 // small, and what to keep of it. A part the whole photo read surely already
 // holds nothing better and is not read again.
 std::vector<Looked> lookInBoxes(Reader& reader, const cv::Mat& bgr, const Source& fine, const Detections& detections,
-                                const Reading& whole, Budget& budget) {
-    const cv::Rect2d wholeBox = whole.read() ? bodyBox(whole.body) : cv::Rect2d();
+                                const PartReading& whole, Budget& budget) {
+    const cv::Rect2d wholeBox = whole.sure() ? bodyBox(whole.body) : cv::Rect2d();
     std::vector<Looked> seen;
     for (const Detection& detection : detections.found) {
-        if (whole.read() && (detection.box.contains(centreOf(whole.body)) || wholeBox.contains(centreOf(detection.box))))
+        if (whole.sure() && (detection.box.contains(centreOf(whole.body)) || wholeBox.contains(centreOf(detection.box))))
             continue;
         const bool small = std::max(detection.box.width, detection.box.height) < smallPart && !fine.bgr.empty();
         const cv::Mat& source = small ? fine.bgr : bgr;
@@ -183,10 +183,10 @@ std::vector<Looked> lookInBoxes(Reader& reader, const cv::Mat& bgr, const Source
         if (!budget.take(readingMicros(region.size()))) {
             // Only a box plainly a part is one unread: the others are parts
             // only where the finder confirms them.
-            if (plain) seen.push_back({partInBox(detection.box, Refusal::outOfTime), detection.box, detection.chance});
+            if (plain) seen.push_back({partInBox(detection.box, RefusalCode::outOfTime), detection.box, detection.chance});
             continue;
         }
-        Reading reading = reader.read(source(region));
+        PartReading reading = reader.read(source(region));
         const bool body = partFound(reading);
         if (body) reading = scaled(shifted(std::move(reading), region.tl()), 1 / k, 1 / k);
         if (body && (!plain || detection.box.contains(centreOf(reading.body)))) {
@@ -195,14 +195,14 @@ std::vector<Looked> lookInBoxes(Reader& reader, const cv::Mat& bgr, const Source
         }
         // A sure reading of a body beside the box is that body's own,
         // whatever part the box was round.
-        if (body && reading.read()) {
+        if (body && reading.sure()) {
             const cv::Rect2d own = bodyBox(reading.body);
             seen.push_back({std::move(reading), own});
         }
         // The finder sees no body in it, or one beside it (a neighbour, a
         // lead), but the detector was plainly sure: a part too small or too
         // plain for the finder, where its box says.
-        if (plain) seen.push_back({partInBox(detection.box, Refusal::ringsUnclear), detection.box, detection.chance});
+        if (plain) seen.push_back({partInBox(detection.box, RefusalCode::ringsUnclear), detection.box, detection.chance});
     }
     return seen;
 }
@@ -210,8 +210,8 @@ std::vector<Looked> lookInBoxes(Reader& reader, const cv::Mat& bgr, const Source
 // The photo read whole keeps its body when no box holds a part, or when it
 // read it surely: unsure, and beside boxes, it is mostly background or a
 // lead taken for a body.
-void keepWhole(std::vector<Looked>& seen, Reading whole) {
-    if (!partFound(whole) || !(seen.empty() || whole.read())) return;
+void keepWhole(std::vector<Looked>& seen, PartReading whole) {
+    if (!partFound(whole) || !(seen.empty() || whole.sure())) return;
     const cv::Rect2d box = bodyBox(whole.body);
     seen.push_back({std::move(whole), box});
 }
@@ -236,7 +236,7 @@ std::vector<Looked> merged(std::vector<Looked> seen) {
 // of it: small parts in a row show no rings, yet are parts.
 void dropLeads(std::vector<Looked>& parts) {
     if (std::none_of(parts.begin(), parts.end(), [](const Looked& p) { return ringed(p.reading); })) return;
-    std::erase_if(parts, [](const Looked& p) { return !ringed(p.reading) && p.detected < plainPart && !refusedAs(p.reading, Refusal::outOfTime); });
+    std::erase_if(parts, [](const Looked& p) { return !ringed(p.reading) && p.detected < plainPart && !refusedAs(p.reading, RefusalCode::outOfTime); });
 }
 
 // A body with no ring read, under this share of the longest part's length
@@ -250,7 +250,7 @@ void dropSlivers(std::vector<Looked>& parts) {
     double longest = 0;
     for (const Looked& p : parts) longest = std::max(longest, std::max(p.reading.body.length, p.reading.body.width));
     std::erase_if(parts, [&](const Looked& p) {
-        return !ringed(p.reading) && !refusedAs(p.reading, Refusal::outOfTime) &&
+        return !ringed(p.reading) && !refusedAs(p.reading, RefusalCode::outOfTime) &&
                std::max(p.reading.body.length, p.reading.body.width) < sliverShare * longest;
     });
 }
@@ -258,15 +258,15 @@ void dropSlivers(std::vector<Looked>& parts) {
 // Left to right, a column at a time: parts whose centres lie within the
 // upright box of the column's leftmost part are one above the other, read
 // top to bottom, however their centres shift by a pixel.
-void order(std::vector<Reading>& parts) {
-    std::stable_sort(parts.begin(), parts.end(), [](const Reading& a, const Reading& b) {
+void order(std::vector<PartReading>& parts) {
+    std::stable_sort(parts.begin(), parts.end(), [](const PartReading& a, const PartReading& b) {
         if (a.body.centre.x != b.body.centre.x) return a.body.centre.x < b.body.centre.x;
         return a.body.centre.y < b.body.centre.y;
     });
     for (auto column = parts.begin(); column != parts.end();) {
         const cv::Rect2d first = bodyBox(column->body);
-        const auto end = std::find_if(column, parts.end(), [&](const Reading& r) { return r.body.centre.x > first.br().x; });
-        std::stable_sort(column, end, [](const Reading& a, const Reading& b) { return a.body.centre.y < b.body.centre.y; });
+        const auto end = std::find_if(column, parts.end(), [&](const PartReading& r) { return r.body.centre.x > first.br().x; });
+        std::stable_sort(column, end, [](const PartReading& a, const PartReading& b) { return a.body.centre.y < b.body.centre.y; });
         column = end;
     }
 }
@@ -276,14 +276,14 @@ PhotoParts numbered(const Frame& frame, std::vector<Looked> parts, bool more) {
     out.more = more;
     for (Looked& part : parts) out.readings.push_back(inPhoto(frame, std::move(part.reading)));
     order(out.readings);
-    for (Reading& reading : out.readings) reading.part = ++out.count;
+    for (PartReading& reading : out.readings) reading.part = ++out.count;
     return out;
 }
 
 }  // namespace
 
 PhotoParts readParts(Reader& reader, const cv::Mat& bgr, Budget& budget, const Finer& finer) {
-    if (bgr.empty() || bgr.type() != CV_8UC3) return {{refusedReading(refusedFor(Refusal::noResistor))}};
+    if (bgr.empty() || bgr.type() != CV_8UC3) return {{refusedReading(refusedFor(RefusalCode::noResistor))}};
     // Everything is found and merged in the photo's canonical turn, so the
     // same pixels turned or mirrored give the same parts.
     const Frame frame = canonicalFrame(bgr);
@@ -292,15 +292,15 @@ PhotoParts readParts(Reader& reader, const cv::Mat& bgr, Budget& budget, const F
     try {
         detections = reader.detect(frame.bgr);
     } catch (const BrokenNetwork& e) {
-        return {{refusedReading({Refusal::readerBroken, e.what()})}};
+        return {{refusedReading({RefusalCode::readerBroken, e.what()})}};
     }
     const Source fine = finerSource(frame, detections, finer);
-    Reading whole = reader.read(frame.bgr);
-    if (refusedAs(whole, Refusal::readerBroken)) return {{std::move(whole)}};
+    PartReading whole = reader.read(frame.bgr);
+    if (refusedAs(whole, RefusalCode::readerBroken)) return {{std::move(whole)}};
     std::vector<Looked> seen = lookInBoxes(reader, frame.bgr, fine, detections, whole, budget);
     // A network that failed on one part fails on every photo: that is the answer.
     if (const auto broken = std::find_if(seen.begin(), seen.end(),
-                                         [](const Looked& p) { return refusedAs(p.reading, Refusal::readerBroken); });
+                                         [](const Looked& p) { return refusedAs(p.reading, RefusalCode::readerBroken); });
         broken != seen.end())
         return {{std::move(broken->reading)}};
     // No part in any box nor in the whole: the whole photo's answer says why.

@@ -22,7 +22,7 @@ struct PhotoParts {
     // A reading a part found, numbered from 1 left to right (a column, parts
     // one above the other, top to bottom); with no part found, one reading
     // that says why.
-    std::vector<Reading> readings;
+    std::vector<PartReading> readings;
     int count = 0;      // the parts found: the numbered readings
     bool more = false;  // the detector saw more parts than are read in one photo
 };

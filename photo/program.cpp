@@ -42,7 +42,7 @@ constexpr int pictureNotWritten = 3;
 
 struct Record {
     std::string_view input = {};
-    photo::Reading reading = {};
+    photo::PartReading reading = {};
     Part part = {};
     std::vector<Part> alternatives = {};  // beside reading.alternatives
     std::optional<photo::Refused> refused = {};  // none for a reading
@@ -57,7 +57,7 @@ struct Record {
 };
 
 // "part 2 at (412, 180)": a part among several, by its number and place.
-void appendPlace(std::string& out, const photo::Reading& reading) {
+void appendPlace(std::string& out, const photo::PartReading& reading) {
     out += "part " + std::to_string(reading.part) + " at (" + std::to_string(std::lround(reading.body.centre.x)) + ", " +
            std::to_string(std::lround(reading.body.centre.y)) + ")";
 }
@@ -174,7 +174,7 @@ void printRecord(std::string& out, Format format, const Record& r) {
         // what the reader counted, so that no program counts again
         line.field("counted", r.reading.part > 0).field("parts", r.partsInImage);
         if (r.refused) {
-            line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->refusal));
+            line.field("error", r.refused->message).field("code", photo::codeOf(r.refused->code));
             if (r.reading.part > 0) jsonBody(line, r.reading.body, r.photoSize);
             if (r.likeliest) {
                 line.key("likeliest").beginObject();
@@ -253,12 +253,12 @@ std::string caption(const Record& r) {
 }
 
 // A part's reading, in the photo's own pixels, as its record.
-Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, const cv::Mat& bgr) {
+Record recordOf(std::string_view input, photo::PartReading reading, cv::Size size, const cv::Mat& bgr) {
     Record r{.input = input, .looked = true, .photoSize = size};
     r.reading = photo::scaled(std::move(reading), static_cast<double>(size.width) / bgr.cols,
                        static_cast<double>(size.height) / bgr.rows);
-    if (!r.reading.read()) {
-        r.refused = r.reading.refused ? std::move(*r.reading.refused) : photo::refusedFor(photo::Refusal::ringsUnclear);
+    if (!r.reading.sure()) {
+        r.refused = r.reading.refused ? std::move(*r.reading.refused) : photo::refusedFor(photo::RefusalCode::ringsUnclear);
         r.reading.refused.reset();
         if (!r.reading.unsure.rings.empty())
             if (const Result<Part> likeliest = readBands(r.reading.unsure.rings); likeliest.ok) r.likeliest = *likeliest.ok;
@@ -268,7 +268,7 @@ Record recordOf(std::string_view input, photo::Reading reading, cv::Size size, c
     if (!part.ok) {
         // The reader names only parts the engine reads; should one slip
         // through, it is no reading, and the engine says why.
-        r.refused = photo::Refused{photo::Refusal::ringsUnclear, "the rings read make no part: " + part.refusal.reason};
+        r.refused = photo::Refused{photo::RefusalCode::ringsUnclear, "the rings read make no part: " + part.refusal.reason};
         r.reading.best = {};
         return r;
     }
@@ -306,18 +306,18 @@ std::vector<Record> readOne(std::string_view input, const photo::Image& image, p
         parts = photo::readParts(reader, image.bgr, budget, finer);
     } catch (const std::exception& e) {
         if (outOfMemory(e)) throw;
-        photo::Reading failed;
-        failed.refused = photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()};
+        photo::PartReading failed;
+        failed.refused = photo::Refused{photo::RefusalCode::readerFailed, std::string("the reader failed: ") + e.what()};
         parts = {{failed}};
     }
     std::vector<Record> records;
-    for (photo::Reading& reading : parts.readings) {
+    for (photo::PartReading& reading : parts.readings) {
         records.push_back(recordOf(input, std::move(reading), size, image.bgr));
         records.back().partsInImage = parts.count;
     }
     if (parts.more)
         records.push_back(Record{.input = input,
-                                 .refused = photo::Refused{photo::Refusal::tooManyParts,
+                                 .refused = photo::Refused{photo::RefusalCode::tooManyParts,
                                                            "more than " + std::to_string(photo::mostDetections) +
                                                                " parts: only the likeliest " +
                                                                std::to_string(photo::mostDetections) + " were read"},
@@ -410,8 +410,8 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
     } catch (const std::exception& e) {
         records = {Record{.input = path,
                           .refused = outOfMemory(e)
-                                         ? photo::refusedFor(photo::Refusal::outOfMemory)
-                                         : photo::Refused{photo::Refusal::readerFailed, std::string("the reader failed: ") + e.what()}}};
+                                         ? photo::refusedFor(photo::RefusalCode::outOfMemory)
+                                         : photo::Refused{photo::RefusalCode::readerFailed, std::string("the reader failed: ") + e.what()}}};
     }
     int status = cli::ok;
     for (const Record& record : records) {
@@ -445,7 +445,7 @@ int answerImage(Context& c, const cli::PhotoRequest& request, photo::Reader& rea
         if (png.empty()) throw std::bad_alloc();
         if (!photo::replaceFile(output, png)) why = std::strerror(errno);
     } catch (const std::exception& e) {
-        why = outOfMemory(e) ? photo::refusedFor(photo::Refusal::outOfMemory).message : e.what();
+        why = outOfMemory(e) ? photo::refusedFor(photo::RefusalCode::outOfMemory).message : e.what();
     }
     if (!why.empty()) {
         c.err.text() += "ringcode: cannot write " + cli::shown(output.string()) + ": " + why + "\n";
@@ -477,7 +477,7 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
     photo::Reader reader(options);
     Inputs inputs(request.annotate);
     int status = cli::ok;
-    auto refuse = [&](std::string_view input, photo::Refusal refusal, std::string reason) {
+    auto refuse = [&](std::string_view input, photo::RefusalCode refusal, std::string reason) {
         printRecord(c.out.text(), c.format, Record{.input = input, .refused = photo::Refused{refusal, std::move(reason)}});
         c.out.flush();
         status = cli::refused;
@@ -506,11 +506,11 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
         const std::optional<cli::LineReader::Line> line = lines.next();
         if (!line) break;
         if (line->tooLong) {
-            refuse({}, photo::Refusal::badLine, cli::tooLongText(line->number));
+            refuse({}, photo::RefusalCode::badLine, cli::tooLongText(line->number));
             continue;
         }
         if (line->text.find('\0') != std::string_view::npos) {
-            refuse({}, photo::Refusal::badLine, "line " + std::to_string(line->number) + " holds a NUL byte, which no path can");
+            refuse({}, photo::RefusalCode::badLine, "line " + std::to_string(line->number) + " holds a NUL byte, which no path can");
             continue;
         }
         const std::string path(line->text);
@@ -518,7 +518,7 @@ int readPhotos(Context& c, const cli::PhotoRequest& request) {
             inputs.add(path);
             const std::string overwrites = inputs.overwritten(request.annotate, path);
             if (!overwrites.empty()) {
-                refuse(path, photo::Refusal::wouldOverwrite, overwrites);
+                refuse(path, photo::RefusalCode::wouldOverwrite, overwrites);
                 continue;
             }
         }

@@ -28,10 +28,10 @@ inline constexpr int readerSide = 800;
 inline std::optional<Refused> shapeRefusal(cv::Size size) {
     const std::string pixels = std::to_string(size.width) + "\u00D7" + std::to_string(size.height) + " pixels";
     if (size.width < smallestSide || size.height < smallestSide)
-        return Refused{Refusal::imageTooSmall, "the image is too small (" + pixels + ", under " +
+        return Refused{RefusalCode::imageTooSmall, "the image is too small (" + pixels + ", under " +
                                                    std::to_string(smallestSide) + " on a side)"};
     if (std::max(size.width, size.height) > narrowest * std::min(size.width, size.height))
-        return Refused{Refusal::imageTooNarrow, "the image is too narrow (" + pixels + ", over " +
+        return Refused{RefusalCode::imageTooNarrow, "the image is too narrow (" + pixels + ", over " +
                                                     std::to_string(narrowest) + " times as long as wide)"};
     return std::nullopt;
 }

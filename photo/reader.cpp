@@ -39,21 +39,21 @@ namespace {
 constexpr std::size_t mostAlternatives = 2;
 constexpr double leastAlternative = 0.05;
 
-Reading refused(Refused why) {
-    Reading reading;
+PartReading refused(Refused why) {
+    PartReading reading;
     reading.refused = std::move(why);
     return reading;
 }
 
 // The answer from the values judged: the likeliest, or "cannot tell" below
 // the threshold, with where the part and its rings lie in the photo.
-Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
-    Reading reading;
+PartReading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
+    PartReading reading;
     const cv::Point2d centre = frame.toPhoto(seen.upright.body.center);
     reading.body = {{centre.x, centre.y}, seen.upright.body.size.width, seen.upright.body.size.height,
                     frame.angleToPhoto(seen.upright.body.angle)};
     if (judged.values.empty()) {
-        reading.refused = refusedFor(Refusal::ringsUnclear);
+        reading.refused = refusedFor(RefusalCode::ringsUnclear);
         return reading;
     }
     const JudgedValue& likeliest = judged.values.front();
@@ -74,7 +74,7 @@ Reading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     reading.weight = judged.weight;
     reading.agreed = judged.agreed;
     if (!judged.sure) {
-        reading.refused = refusedFor(Refusal::ringsUnclear);
+        reading.refused = refusedFor(RefusalCode::ringsUnclear);
         reading.unsure = best;  // its rings stay marked, for the annotated picture
         reading.alternatives.clear();
         return reading;
@@ -99,7 +99,7 @@ Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std:
     tables_->detector = options_.detector.empty() ? Detector::builtin() : Detector::fromFile(options_.detector);
 }
 
-Reading scaled(Reading reading, double sx, double sy) {
+PartReading scaled(PartReading reading, double sx, double sy) {
     auto move = [&](Point& p) {
         p.x *= sx;
         p.y *= sy;
@@ -115,19 +115,19 @@ Reader::~Reader() = default;
 Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 
-Reading Reader::read(const cv::Mat& bgr) {
-    if (bgr.empty() || bgr.type() != CV_8UC3) return refused(refusedFor(Refusal::noResistor));
-    if (!tables_->model) return refused({Refusal::readerBroken, "the colour table cannot be read"});
-    if (!tables_->segmenter) return refused({Refusal::readerBroken, "the ring segmenter cannot be read"});
-    if (!tables_->bodyMap) return refused({Refusal::readerBroken, "the part finder cannot be read"});
+PartReading Reader::read(const cv::Mat& bgr) {
+    if (bgr.empty() || bgr.type() != CV_8UC3) return refused(refusedFor(RefusalCode::noResistor));
+    if (!tables_->model) return refused({RefusalCode::readerBroken, "the colour table cannot be read"});
+    if (!tables_->segmenter) return refused({RefusalCode::readerBroken, "the ring segmenter cannot be read"});
+    if (!tables_->bodyMap) return refused({RefusalCode::readerBroken, "the part finder cannot be read"});
     const Frame frame = canonicalFrame(bgr);
     try {
         const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
-        if (!seen.upright.found) return refused(refusedFor(Refusal::noResistor));
+        if (!seen.upright.found) return refused(refusedFor(RefusalCode::noResistor));
         const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
         return answer(frame, seen, judge(weighing, builtinCalibration()));
     } catch (const BrokenNetwork& e) {
-        return refused({Refusal::readerBroken, e.what()});
+        return refused({RefusalCode::readerBroken, e.what()});
     }
 }
 

@@ -31,7 +31,7 @@ struct Candidate {
     double confidence = 0;  // the estimated chance that the value is right
 };
 
-struct Reading {
+struct PartReading {
     // Empty when the photo cannot be told; then `refused` says why.
     Candidate best;
     std::vector<Candidate> alternatives;  // at most two, confidence >= 0.05, best first
@@ -47,12 +47,12 @@ struct Reading {
     // to bottom); 0 where no part was found.
     int part = 0;
 
-    bool read() const { return !best.rings.empty(); }
+    bool sure() const { return !best.rings.empty(); }
 };
 
 // The reading in other pixels, sx and sy times the size across and down:
 // a region's in the photo's, the decoded image's in the photo's own.
-Reading scaled(Reading reading, double sx, double sy);
+PartReading scaled(PartReading reading, double sx, double sy);
 
 struct ReadOptions {
     int rings = 0;  // 0: decide; 4 or 5: the part has this many
@@ -75,7 +75,7 @@ public:
     Detections detect(const cv::Mat& bgr);
 
     // The rings of the largest resistor in an 8-bit BGR image, read whole.
-    Reading read(const cv::Mat& bgr);
+    PartReading read(const cv::Mat& bgr);
 
 private:
     struct Tables;

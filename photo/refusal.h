@@ -11,7 +11,7 @@
 
 namespace ringcode::photo {
 
-enum class Refusal : std::uint8_t {
+enum class RefusalCode : std::uint8_t {
     noResistor,      // no part found in the photo
     ringsUnclear,    // a part, but no reading sure enough
     imageTooSmall,   // too few pixels on a side to show rings
@@ -40,24 +40,24 @@ inline constexpr std::array<std::string_view, 19> refusalCodes = {
     "out-of-time",   "too-many-parts",
 };
 
-static_assert(refusalCodes.size() == static_cast<std::size_t>(Refusal::tooManyParts) + 1);
+static_assert(refusalCodes.size() == static_cast<std::size_t>(RefusalCode::tooManyParts) + 1);
 
-constexpr std::string_view codeOf(Refusal refusal) { return refusalCodes[static_cast<std::size_t>(refusal)]; }
+constexpr std::string_view codeOf(RefusalCode code) { return refusalCodes[static_cast<std::size_t>(code)]; }
 
 // A refusal with what a person is told of it.
 struct Refused {
-    Refusal refusal = Refusal::readerFailed;
+    RefusalCode code = RefusalCode::readerFailed;
     std::string message;
 };
 
 // A refusal whose words need no detail, written here once.
-inline Refused refusedFor(Refusal refusal) {
-    switch (refusal) {
-    case Refusal::noResistor: return {refusal, "no resistor found"};
-    case Refusal::ringsUnclear: return {refusal, "rings unclear"};
-    case Refusal::outOfMemory: return {refusal, "out of memory"};
-    case Refusal::outOfTime: return {refusal, "not read: the image's time went to its other parts"};
-    default: return {refusal, std::string(codeOf(refusal))};
+inline Refused refusedFor(RefusalCode code) {
+    switch (code) {
+    case RefusalCode::noResistor: return {code, "no resistor found"};
+    case RefusalCode::ringsUnclear: return {code, "rings unclear"};
+    case RefusalCode::outOfMemory: return {code, "out of memory"};
+    case RefusalCode::outOfTime: return {code, "not read: the image's time went to its other parts"};
+    default: return {code, std::string(codeOf(code))};
     }
 }
 

@@ -46,7 +46,7 @@ void PhotoReader::read(const PhotoSource& source) {
     if (const auto* image = std::get_if<QImage>(&source);
         image && ringcode::photo::beyondLimits(static_cast<std::uint64_t>(image->width()),
                                                static_cast<std::uint64_t>(image->height()))) {
-        finish(refusal(ringcode::photo::codeOf(ringcode::photo::Refusal::imageTooLarge)));
+        finish(refusal(ringcode::photo::codeOf(ringcode::photo::RefusalCode::imageTooLarge)));
         return;
     }
     const QString path = temporaryFile(source);

@@ -38,7 +38,7 @@ struct PhotoReading {
     bool counted = false;
     int partsSeen = 0;
 
-    bool read() const { return code.empty(); }
+    bool sure() const { return code.empty(); }
 };
 
 // The codes the client gives itself, beside the reader's own.

@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
             const double charged = static_cast<double>(photo::imageBudgetMicros - budget.left()) / 1000;
             const double sx = static_cast<double>(image.size.width) / image.bgr.cols;
             const double sy = static_cast<double>(image.size.height) / image.bgr.rows;
-            for (const photo::Reading& read : parts.readings) {
-                const photo::Reading r = photo::scaled(read, sx, sy);
-                const photo::Candidate& shown = r.read() ? r.best : r.unsure;
+            for (const photo::PartReading& read : parts.readings) {
+                const photo::PartReading r = photo::scaled(read, sx, sy);
+                const photo::Candidate& shown = r.sure() ? r.best : r.unsure;
                 std::string rings;
                 for (auto b : shown.rings) {
                     if (!rings.empty()) rings += ' ';
@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
             photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(s));
         } else {
             const auto t0 = std::chrono::steady_clock::now();
-            const photo::Reading r = reader.read(bgr);
+            const photo::PartReading r = reader.read(bgr);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            const photo::Candidate& shown = r.read() ? r.best : r.unsure;
+            const photo::Candidate& shown = r.sure() ? r.best : r.unsure;
             std::string rings;
             for (auto b : shown.rings) {
                 if (!rings.empty()) rings += ' ';

@@ -86,8 +86,8 @@ TEST(BodyMap, ReaderRefusesAFinderItCannotRead) {
     for (const std::string& path : {garbage, dir.path + "/missing.onnx", dir.path}) {
         ReadOptions options;
         options.finder = path;
-        const Reading reading = Reader(options).read(photo);
-        EXPECT_FALSE(reading.read()) << path;
+        const PartReading reading = Reader(options).read(photo);
+        EXPECT_FALSE(reading.sure()) << path;
         ASSERT_TRUE(reading.refused) << path;
         EXPECT_EQ(reading.refused->message, "the part finder cannot be read") << path;
     }
@@ -132,10 +132,10 @@ TEST(PhotoNetworks, ANetworkThatAnswersOtherwiseIsTheReaderBroken) {
         Budget budget;
         const PhotoParts parts = readParts(reader, photo, budget);
         ASSERT_EQ(parts.readings.size(), 1U);
-        const Reading& answer = parts.readings.front();
-        EXPECT_FALSE(answer.read());
+        const PartReading& answer = parts.readings.front();
+        EXPECT_FALSE(answer.sure());
         ASSERT_TRUE(answer.refused);
-        EXPECT_EQ(answer.refused->refusal, Refusal::readerBroken);
+        EXPECT_EQ(answer.refused->code, RefusalCode::readerBroken);
         EXPECT_EQ(answer.refused->message.rfind(row.network, 0), 0U) << answer.refused->message;
         EXPECT_EQ(parts.count, 0);
     }

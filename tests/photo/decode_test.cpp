@@ -256,7 +256,7 @@ TEST(PhotoDecode, DecodingChargedToItsBudget) {
             const Image refused = decodeImage(row.bytes, {}, side, &tooLittle);
             EXPECT_TRUE(refused.bgr.empty());
             ASSERT_TRUE(refused.refused);
-            EXPECT_EQ(refused.refused->refusal, Refusal::imageTooLarge);
+            EXPECT_EQ(refused.refused->code, RefusalCode::imageTooLarge);
             EXPECT_EQ(why(refused).rfind("cannot read the image: decoding it would take about ", 0), 0U) << why(refused);
             EXPECT_EQ(tooLittle.left(), cost - 1);
         }

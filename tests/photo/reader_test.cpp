@@ -24,7 +24,7 @@ using namespace ringcode::photo;
 using namespace ringcode::photo::testing;
 using B = Band;
 
-std::string why(const Reading& reading) { return reading.refused ? reading.refused->message : std::string(); }
+std::string why(const PartReading& reading) { return reading.refused ? reading.refused->message : std::string(); }
 
 // A turn or mirror of the pixels, and where it takes a point of a photo of
 // the given size (pixel centres at whole numbers).
@@ -75,13 +75,13 @@ TEST(PhotoReader, TurnedOrMirroredPixelsReadTheSame) {
     Reader reader;
     for (const auto& [sceneName, scene] : scenes) {
         const Drawn drawn = draw(scene);
-        const Reading first = reader.read(drawn.bgr);
-        ASSERT_TRUE(first.read()) << sceneName << ": " << why(first);
+        const PartReading first = reader.read(drawn.bgr);
+        ASSERT_TRUE(first.sure()) << sceneName << ": " << why(first);
         ASSERT_EQ(first.best.rings, scene.rings) << sceneName;
         for (const Turn& turn : turns) {
             SCOPED_TRACE(std::string(sceneName) + ", " + turn.name);
-            const Reading again = reader.read(turn.apply(drawn.bgr));
-            ASSERT_TRUE(again.read()) << why(again);
+            const PartReading again = reader.read(turn.apply(drawn.bgr));
+            ASSERT_TRUE(again.sure()) << why(again);
             EXPECT_EQ(again.best.rings, first.best.rings);
             EXPECT_NEAR(again.best.confidence, first.best.confidence, 0.05);
             // and it says where the rings lie in the turned photo
@@ -106,15 +106,15 @@ TEST(PhotoReader, SquarePhotoLeftAsGivenAndReadAsWithARowMore) {
     const Drawn drawn = draw(scene);
     const cv::Mat before = drawn.bgr.clone();
     Reader reader;
-    const Reading square = reader.read(drawn.bgr);
+    const PartReading square = reader.read(drawn.bgr);
     EXPECT_EQ(cv::norm(drawn.bgr, before, cv::NORM_INF), 0) << "the photo read was changed";
-    ASSERT_TRUE(square.read()) << why(square);
+    ASSERT_TRUE(square.sure()) << why(square);
     EXPECT_EQ(square.best.rings, scene.rings);
 
     cv::Mat taller;
     cv::copyMakeBorder(drawn.bgr, taller, 0, 1, 0, 0, cv::BORDER_REPLICATE);
-    const Reading oneRowMore = reader.read(taller);
-    ASSERT_TRUE(oneRowMore.read()) << why(oneRowMore);
+    const PartReading oneRowMore = reader.read(taller);
+    ASSERT_TRUE(oneRowMore.sure()) << why(oneRowMore);
     EXPECT_EQ(oneRowMore.best.rings, square.best.rings);
     EXPECT_NEAR(oneRowMore.body.centre.x, square.body.centre.x, 2.0);
     EXPECT_NEAR(oneRowMore.body.centre.y, square.body.centre.y, 2.0);
@@ -123,8 +123,8 @@ TEST(PhotoReader, SquarePhotoLeftAsGivenAndReadAsWithARowMore) {
 // The rings of every part read surely, in no particular order.
 std::vector<std::vector<Band>> ringsRead(const PhotoParts& parts) {
     std::vector<std::vector<Band>> rings;
-    for (const Reading& r : parts.readings)
-        if (r.read()) rings.push_back(r.best.rings);
+    for (const PartReading& r : parts.readings)
+        if (r.sure()) rings.push_back(r.best.rings);
     std::sort(rings.begin(), rings.end());
     return rings;
 }
@@ -189,7 +189,7 @@ TEST(PhotoParts, NumberedLeftToRightAColumnTopToBottom) {
     ASSERT_EQ(parts.readings.size(), 4U);
     EXPECT_LT(parts.readings[0].body.centre.x, 300);
     for (int i = 1; i < 4; ++i) {
-        const Reading& r = parts.readings[static_cast<std::size_t>(i)];
+        const PartReading& r = parts.readings[static_cast<std::size_t>(i)];
         EXPECT_EQ(r.part, i + 1);
         EXPECT_GT(r.body.centre.x, 300);
         EXPECT_NEAR(r.body.centre.y, 240 * (i - 1) + 120, 60) << "part " << r.part;
@@ -316,8 +316,8 @@ TEST(PhotoFinder, BodyFoundWhereDrawn) {
     };
     Reader reader;
     for (const auto& row : rows) {
-        const Reading reading = reader.read(row.bgr);
-        ASSERT_TRUE(reading.read() || !reading.unsure.rings.empty()) << row.name << ": " << why(reading);
+        const PartReading reading = reader.read(row.bgr);
+        ASSERT_TRUE(reading.sure() || !reading.unsure.rings.empty()) << row.name << ": " << why(reading);
         EXPECT_LT(std::hypot(reading.body.centre.x - row.drawn.centre.x, reading.body.centre.y - row.drawn.centre.y),
                   row.drawn.width / 2)
             << row.name;

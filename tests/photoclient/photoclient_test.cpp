@@ -68,7 +68,7 @@ void PhotoClientTest::answerRead() {
     const QByteArray output = line + '\n';
     const PhotoReading reading = centralReading(std::string_view(output.constData(), static_cast<std::size_t>(output.size())));
     QCOMPARE(QString::fromStdString(reading.code), code);
-    QCOMPARE(reading.read(), code.isEmpty());
+    QCOMPARE(reading.sure(), code.isEmpty());
     QCOMPARE(!reading.best.rings.empty(), rings);
     QCOMPARE(reading.likeliest, likeliest);
     if (rings) {
@@ -171,7 +171,7 @@ void PhotoClientTest::centralPartOfSeveral() {
         return;
     }
     QCOMPARE(reading.partsSeen, seen);
-    if (value.isEmpty()) QVERIFY(!reading.read() && !reading.likeliest);
+    if (value.isEmpty()) QVERIFY(!reading.sure() && !reading.likeliest);
     else QCOMPARE(QString::fromStdString(ringcode::valueText(reading.best.value)), value);
 }
 
