@@ -308,6 +308,22 @@ TEST(PhotoCommand, EveryPartOfAPhotoInOrder) {
     const std::vector<std::string> rows = lines(tsv.out);
     ASSERT_EQ(rows.size(), 3U) << tsv.out;
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].rfind(path + "\t" + std::to_string(i + 1) + "\t", 0), 0U);
+
+    // Every record says how many parts the reader counted, and whether it is
+    // one of them, so that no program counts again; an image with no part
+    // counts none.
+    const std::string blank = save(dir, "blank.png", cv::Mat(300, 400, CV_8UC3, cv::Scalar(200, 200, 200)));
+    const Outcome json = runPhoto({"--format", "json", path, blank});
+    const std::vector<std::string> objects = lines(json.out);
+    ASSERT_EQ(objects.size(), 4U) << json.out;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        rapidjson::Document d;
+        ASSERT_FALSE(d.Parse(objects[i].c_str()).HasParseError()) << objects[i];
+        const bool part = i < 3;
+        EXPECT_TRUE(d["counted"].IsBool()) << objects[i];
+        EXPECT_EQ(d["counted"].GetBool(), part) << objects[i];
+        EXPECT_EQ(d["parts"].GetInt(), part ? 3 : 0) << objects[i];
+    }
 }
 
 // A part about 60 pixels long on a large sheet of paper is found where it
