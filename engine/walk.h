@@ -169,6 +169,10 @@ struct Stretch {
     Crossing* crossing = nullptr;
 };
 
+// Spelled out: clang before 17 deduces no aggregate's arguments by itself.
+template <class F, class T, class Make, class... Rest>
+Stretch(const List&, std::size_t, std::size_t, F, bool, T, Make, int, Outer, Rest...) -> Stretch<F, T, Make>;
+
 template <class Visit>
 struct Search {
     const Tables& tables;
