@@ -158,6 +158,31 @@ TEST(PhotoParts, TwoPartsTurnedOrMirroredReadTheSame) {
     }
 }
 
+// A part found when the image's budget is spent is told as not read, with
+// its body where the detector saw it, never dropped in silence.
+TEST(PhotoParts, APartLeftWhenTheBudgetIsSpentIsToldSo) {
+    Scene left{{B::yellow, B::violet, B::red, B::gold}, 80};
+    left.size = {500, 600};
+    left.length = 240;
+    Scene right{{B::brown, B::black, B::orange, B::gold}, 15};
+    right.size = {500, 600};
+    right.length = 240;
+    cv::Mat photo;
+    cv::hconcat(draw(left).bgr, draw(right).bgr, photo);
+    Reader reader;
+    Budget wholeOnly(wholeReadingMicros);
+    const PhotoParts parts = readParts(reader, photo, wholeOnly);
+    EXPECT_EQ(parts.count, 2);
+    const auto unread = std::count_if(parts.readings.begin(), parts.readings.end(), [](const PartReading& r) {
+        return r.refused && r.refused->code == RefusalCode::outOfTime;
+    });
+    EXPECT_GE(unread, 1);
+    for (const PartReading& r : parts.readings) {
+        EXPECT_GT(r.part, 0);
+        EXPECT_GT(r.body.length, 0);
+    }
+}
+
 // Parts one above the other are a column, numbered top to bottom, however
 // their centres lie by a pixel or two; columns left to right.
 TEST(PhotoParts, NumberedLeftToRightAColumnTopToBottom) {
