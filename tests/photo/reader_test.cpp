@@ -129,17 +129,18 @@ std::vector<std::vector<Band>> ringsRead(const PhotoParts& parts) {
     return rings;
 }
 
+// Two parts side by side, one standing, one lying.
+struct TwoParts {
+    Scene left{{B::yellow, B::violet, B::red, B::gold}, 80, {500, 600}, 240};
+    Scene right{{B::brown, B::black, B::orange, B::gold}, 15, {500, 600}, 240};
+    cv::Mat photo;
+    TwoParts() { cv::hconcat(draw(left).bgr, draw(right).bgr, photo); }
+};
+
 // Parts are found and merged in the photo's own turn: the detector's boxes
 // differ on turned pixels, the parts must not.
 TEST(PhotoParts, TwoPartsTurnedOrMirroredReadTheSame) {
-    Scene left{{B::yellow, B::violet, B::red, B::gold}, 80};
-    left.size = {500, 600};
-    left.length = 240;
-    Scene right{{B::brown, B::black, B::orange, B::gold}, 15};
-    right.size = {500, 600};
-    right.length = 240;
-    cv::Mat photo;
-    cv::hconcat(draw(left).bgr, draw(right).bgr, photo);
+    const auto [left, right, photo] = TwoParts();
     const cv::Mat before = photo.clone();
     Reader reader;
     Budget budget;
@@ -161,14 +162,7 @@ TEST(PhotoParts, TwoPartsTurnedOrMirroredReadTheSame) {
 // A part found when the image's budget is spent is told as not read, with
 // its body where the detector saw it, never dropped in silence.
 TEST(PhotoParts, APartLeftWhenTheBudgetIsSpentIsToldSo) {
-    Scene left{{B::yellow, B::violet, B::red, B::gold}, 80};
-    left.size = {500, 600};
-    left.length = 240;
-    Scene right{{B::brown, B::black, B::orange, B::gold}, 15};
-    right.size = {500, 600};
-    right.length = 240;
-    cv::Mat photo;
-    cv::hconcat(draw(left).bgr, draw(right).bgr, photo);
+    const cv::Mat photo = TwoParts().photo;
     Reader reader;
     Budget wholeOnly(wholeReadingMicros);
     const PhotoParts parts = readParts(reader, photo, wholeOnly);
