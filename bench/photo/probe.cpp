@@ -29,8 +29,23 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace ringcode;
+
+namespace {
+
+// Colour words separated by spaces, as ringcode decode takes them.
+std::string ringWords(const std::vector<Band>& rings) {
+    std::string words;
+    for (const Band band : rings) {
+        if (!words.empty()) words += ' ';
+        words += bandName(band);
+    }
+    return words;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -69,11 +84,7 @@ int main(int argc, char** argv) {
             for (const photo::PartReading& read : parts.readings) {
                 const photo::PartReading r = photo::scaled(read, sx, sy);
                 const photo::Candidate& shown = r.sure() ? r.best : r.unsure;
-                std::string rings;
-                for (auto b : shown.rings) {
-                    if (!rings.empty()) rings += ' ';
-                    rings += bandName(b);
-                }
+                const std::string rings = ringWords(shown.rings);
                 std::string value;
                 if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
                 std::printf("%s\t%d\t%d\t%s\t%s\t%.4f\t%s\t%.1f\t%.1f\t%.1f %.1f %.1f %.1f %.1f\n", name.c_str(), r.part,
@@ -124,20 +135,11 @@ int main(int argc, char** argv) {
             const photo::PartReading r = reader.read(bgr);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             const photo::Candidate& shown = r.sure() ? r.best : r.unsure;
-            std::string rings;
-            for (auto b : shown.rings) {
-                if (!rings.empty()) rings += ' ';
-                rings += bandName(b);
-            }
+            const std::string rings = ringWords(shown.rings);
             std::string alts;
             for (const auto& a : r.alternatives) {
-                std::string w;
-                for (auto b : a.rings) {
-                    if (!w.empty()) w += ' ';
-                    w += bandName(b);
-                }
                 if (!alts.empty()) alts += ';';
-                alts += w + "=" + std::to_string(a.confidence);
+                alts += ringWords(a.rings) + "=" + std::to_string(a.confidence);
             }
             std::string value;
             if (const auto part = readBands(shown.rings); part.ok) value = decimalText(part.ok->value.amount);
