@@ -56,12 +56,6 @@ struct Source {
     double scale = 1;
 };
 
-PartReading refusedReading(Refused why) {
-    PartReading reading;
-    reading.refused = std::move(why);
-    return reading;
-}
-
 bool refusedAs(const PartReading& reading, RefusalCode refusal) { return reading.refused && reading.refused->code == refusal; }
 
 bool partFound(const PartReading& reading) { return !refusedAs(reading, RefusalCode::noResistor); }

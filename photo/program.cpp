@@ -306,9 +306,7 @@ std::vector<Record> readOne(std::string_view input, const photo::Image& image, p
         parts = photo::readParts(reader, image.bgr, budget, finer);
     } catch (const std::exception& e) {
         if (outOfMemory(e)) throw;
-        photo::PartReading failed;
-        failed.refused = photo::Refused{photo::RefusalCode::readerFailed, std::string("the reader failed: ") + e.what()};
-        parts = {{failed}};
+        parts = {{photo::refusedReading({photo::RefusalCode::readerFailed, std::string("the reader failed: ") + e.what()})}};
     }
     std::vector<Record> records;
     for (photo::PartReading& reading : parts.readings) {

@@ -39,12 +39,6 @@ namespace {
 constexpr std::size_t mostAlternatives = 2;
 constexpr double leastAlternative = 0.05;
 
-PartReading refused(Refused why) {
-    PartReading reading;
-    reading.refused = std::move(why);
-    return reading;
-}
-
 // The answer from the values judged: the likeliest, or "cannot tell" below
 // the threshold, with where the part and its rings lie in the photo.
 PartReading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
@@ -111,23 +105,29 @@ PartReading scaled(PartReading reading, double sx, double sy) {
     return reading;
 }
 
+PartReading refusedReading(Refused why) {
+    PartReading reading;
+    reading.refused = std::move(why);
+    return reading;
+}
+
 Reader::~Reader() = default;
 Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 
 PartReading Reader::read(const cv::Mat& bgr) {
-    if (bgr.empty() || bgr.type() != CV_8UC3) return refused(refusedFor(RefusalCode::noResistor));
-    if (!tables_->model) return refused({RefusalCode::readerBroken, "the colour table cannot be read"});
-    if (!tables_->segmenter) return refused({RefusalCode::readerBroken, "the ring segmenter cannot be read"});
-    if (!tables_->bodyMap) return refused({RefusalCode::readerBroken, "the part finder cannot be read"});
+    if (bgr.empty() || bgr.type() != CV_8UC3) return refusedReading(refusedFor(RefusalCode::noResistor));
+    if (!tables_->model) return refusedReading({RefusalCode::readerBroken, "the colour table cannot be read"});
+    if (!tables_->segmenter) return refusedReading({RefusalCode::readerBroken, "the ring segmenter cannot be read"});
+    if (!tables_->bodyMap) return refusedReading({RefusalCode::readerBroken, "the part finder cannot be read"});
     const Frame frame = canonicalFrame(bgr);
     try {
         const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
-        if (!seen.upright.found) return refused(refusedFor(RefusalCode::noResistor));
+        if (!seen.upright.found) return refusedReading(refusedFor(RefusalCode::noResistor));
         const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
         return answer(frame, seen, judge(weighing, builtinCalibration()));
     } catch (const BrokenNetwork& e) {
-        return refused({RefusalCode::readerBroken, e.what()});
+        return refusedReading({RefusalCode::readerBroken, e.what()});
     }
 }
 

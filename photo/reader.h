@@ -50,6 +50,9 @@ struct PartReading {
     bool sure() const { return !best.rings.empty(); }
 };
 
+// No reading, and why.
+PartReading refusedReading(Refused why);
+
 // The reading in other pixels, sx and sy times the size across and down:
 // a region's in the photo's, the decoded image's in the photo's own.
 PartReading scaled(PartReading reading, double sx, double sy);
