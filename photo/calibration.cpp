@@ -9,6 +9,7 @@ namespace ringcode::photo {
 namespace {
 
 #include "photo/model/calibration.inc"
+#include "photo/model/ringcalibration.inc"
 
 bool number(const std::string& word, double& out) {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out);
@@ -50,6 +51,11 @@ std::optional<Calibration> parseCalibration(std::string_view text) {
 
 const Calibration& builtinCalibration() {
     static const Calibration calibration = parseCalibration(builtinCalibrationText).value();
+    return calibration;
+}
+
+const Calibration& ringReaderCalibration() {
+    static const Calibration calibration = parseCalibration(ringReaderCalibrationText).value();
     return calibration;
 }
 

@@ -27,7 +27,10 @@ struct Calibration {
 // order, a confidence that falls, a number out of [0, 1]).
 std::optional<Calibration> parseCalibration(std::string_view text);
 
+// The witnesses' that weigh ring by ring, and the ring reader's (whose
+// tables say whether those witnesses find its likeliest value likeliest).
 const Calibration& builtinCalibration();
+const Calibration& ringReaderCalibration();
 
 // The confidence in a value weighed so: the chance that it is right.
 double calibrated(const Calibration& calibration, double weight, bool agreed);

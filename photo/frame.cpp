@@ -72,6 +72,13 @@ cv::Point2d Frame::toPhoto(cv::Point2d p) const {
     return transposed ? cv::Point2d(p.y, p.x) : p;
 }
 
+cv::Rect2d Frame::boxFromPhoto(const cv::Rect2d& box) const {
+    cv::Rect2d out = transposed ? cv::Rect2d(box.y, box.x, box.height, box.width) : box;
+    if (flipX) out.x = bgr.cols - out.x - out.width;
+    if (flipY) out.y = bgr.rows - out.y - out.height;
+    return out;
+}
+
 double Frame::angleToPhoto(double degrees) const {
     const double a = degrees * std::numbers::pi / 180;
     double dx = std::cos(a), dy = std::sin(a);

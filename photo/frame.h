@@ -18,6 +18,8 @@ struct Frame {
     cv::Point2d toPhoto(cv::Point2d p) const;
     // A direction in `bgr` (degrees, y down) in the photo's.
     double angleToPhoto(double degrees) const;
+    // A box of the photo's pixels in `bgr`'s.
+    cv::Rect2d boxFromPhoto(const cv::Rect2d& box) const;
 };
 
 Frame canonicalFrame(const cv::Mat& bgr);

@@ -180,7 +180,7 @@ std::vector<Looked> lookInBoxes(Reader& reader, const cv::Mat& bgr, const Source
             if (plain) seen.push_back({partInBox(detection.box, RefusalCode::outOfTime), detection.box, detection.chance});
             continue;
         }
-        PartReading reading = reader.read(source(region));
+        PartReading reading = reader.read(source(region), box - cv::Point2d(region.tl()));
         const bool body = partFound(reading);
         if (body) reading = scaled(shifted(std::move(reading), region.tl()), 1 / k, 1 / k);
         if (body && (!plain || detection.box.contains(centreOf(reading.body)))) {

@@ -7,9 +7,13 @@
 //   rings.h        the rings on each, and the body chosen by them
 //   ringcolours.h  each ring's colour, by two witnesses
 //   weighing.h     every reading those rings allow, weighed by value
+//   ringreader.h   the strip along the body read by a network, frame by frame
+//   ringsequences.h  the values its frames spell, weighed; the witnesses
+//                  above say whether they see the same value
 //   calibration.h  the likeliest value's weight as its confidence
 #include "photo/reader.h"
 
+#include "engine/quantity.h"
 #include "photo/calibration.h"
 #include "photo/colours.h"
 #include "photo/detector.h"
@@ -18,6 +22,8 @@
 #include "photo/network.h"
 #include "photo/readable.h"
 #include "photo/ringcolours.h"
+#include "photo/ringreader.h"
+#include "photo/ringsequences.h"
 #include "photo/rings.h"
 #include "photo/segmenter.h"
 #include "photo/weighing.h"
@@ -41,11 +47,10 @@ constexpr double leastAlternative = 0.05;
 
 // The answer from the values judged: the likeliest, or "cannot tell" below
 // the threshold, with where the part and its rings lie in the photo.
-PartReading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
+PartReading answer(const Frame& frame, const cv::RotatedRect& body, const Judged& judged) {
     PartReading reading;
-    const cv::Point2d centre = frame.toPhoto(seen.upright.body.center);
-    reading.body = {{centre.x, centre.y}, seen.upright.body.size.width, seen.upright.body.size.height,
-                    frame.angleToPhoto(seen.upright.body.angle)};
+    const cv::Point2d centre = frame.toPhoto(body.center);
+    reading.body = {{centre.x, centre.y}, body.size.width, body.size.height, frame.angleToPhoto(body.angle)};
     if (judged.values.empty()) {
         reading.refused = refusedFor(RefusalCode::ringsUnclear);
         return reading;
@@ -77,6 +82,54 @@ PartReading answer(const Frame& frame, const Seen& seen, const Judged& judged) {
     return reading;
 }
 
+// A box this many times as long as it is wide holds a part lying along it.
+constexpr double longBox = 1.6;
+
+// The value a weighed reading's rings make.
+std::optional<Decimal> valueOf(const WeighedValue& value) {
+    const Result<Part> part = readBands(value.rings);
+    if (!part.ok) return std::nullopt;
+    return normalized(part.ok->value.amount);
+}
+
+// The ring reader's values, told whether the witnesses that look at the
+// rings' colours one by one find its likeliest value likeliest too.
+Weighing witnessed(Weighing byReader, const Weighing& byColours) {
+    byReader.agreed = !byReader.values.empty() && !byColours.values.empty() &&
+                      valueOf(byReader.values.front()) == valueOf(byColours.values.front());
+    return byReader;
+}
+
+// The axes a part may lie along: the finder's, and in a detector's box its
+// diagonals and, for a long box, its length, since the finder now and then
+// takes a shadow or a neighbour for the body. Along the part's own axis its
+// rings spell a value best.
+std::vector<double> axesToTry(double found, const std::optional<cv::Rect2d>& box) {
+    std::vector<double> axes{found};
+    if (!box || box->width <= 0 || box->height <= 0) return axes;
+    const double diagonal = std::atan2(box->height, box->width) * 180 / std::numbers::pi;
+    axes.push_back(diagonal);
+    axes.push_back(-diagonal);
+    if (box->width > longBox * box->height) axes.push_back(0);
+    if (box->height > longBox * box->width) axes.push_back(90);
+    return axes;
+}
+
+struct AlongAxis {
+    StripCut cut;
+    StripFrames frames;
+    Weighing weighing;
+};
+
+double topWeight(const Weighing& weighing) { return weighing.values.empty() ? 0 : weighing.values.front().weight; }
+
+double likeliest(const Judged& judged) { return judged.values.empty() ? 0 : judged.values.front().confidence; }
+
+// A body is at most this wide for its length: wider, the finder took its
+// shadow or a neighbour with it (chosen on valued/'s choosing fold: body
+// boxes overlapping the labelled ones by half from 72 % to 76 %).
+constexpr float widestBody = 0.35F;
+
 }  // namespace
 
 struct Reader::Tables {
@@ -84,6 +137,7 @@ struct Reader::Tables {
     std::optional<Segmenter> segmenter;
     std::optional<BodyMap> bodyMap;
     std::optional<Detector> detector;
+    std::optional<RingReader> ringReader;
 };
 
 Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std::make_unique<Tables>()) {
@@ -91,6 +145,7 @@ Reader::Reader(ReadOptions options) : options_(std::move(options)), tables_(std:
     tables_->segmenter = options_.segmenter.empty() ? Segmenter::builtin() : Segmenter::fromFile(options_.segmenter);
     tables_->bodyMap = options_.finder.empty() ? BodyMap::builtin() : BodyMap::fromFile(options_.finder);
     tables_->detector = options_.detector.empty() ? Detector::builtin() : Detector::fromFile(options_.detector);
+    tables_->ringReader = options_.ringReader.empty() ? RingReader::builtin() : RingReader::fromFile(options_.ringReader);
 }
 
 PartReading scaled(PartReading reading, double sx, double sy) {
@@ -115,17 +170,37 @@ Reader::~Reader() = default;
 Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 
-PartReading Reader::read(const cv::Mat& bgr) {
+PartReading Reader::read(const cv::Mat& bgr, const std::optional<cv::Rect2d>& box) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return refusedReading(refusedFor(RefusalCode::noResistor));
     if (!tables_->model) return refusedReading({RefusalCode::readerBroken, "the colour table cannot be read"});
     if (!tables_->segmenter) return refusedReading({RefusalCode::readerBroken, "the ring segmenter cannot be read"});
     if (!tables_->bodyMap) return refusedReading({RefusalCode::readerBroken, "the part finder cannot be read"});
+    if (!tables_->ringReader) return refusedReading({RefusalCode::readerBroken, "the ring reader cannot be read"});
     const Frame frame = canonicalFrame(bgr);
     try {
         const Seen seen = findRings(findParts(frame.bgr, &*tables_->bodyMap), &*tables_->segmenter);
         if (!seen.upright.found) return refusedReading(refusedFor(RefusalCode::noResistor));
-        const Weighing weighing = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
-        return answer(frame, seen, judge(weighing, builtinCalibration()));
+        const Weighing byColours = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
+        const cv::RotatedRect& found = seen.upright.body;
+        // the detector's box, where there is one, says how far the part
+        // reaches; the finder, along which axis, or the box's shape
+        const cv::Rect2d reach = box ? frame.boxFromPhoto(*box) : cv::Rect2d(found.boundingRect2f());
+        std::optional<AlongAxis> best;
+        for (const double axis : axesToTry(found.angle, box ? std::optional<cv::Rect2d>(reach) : std::nullopt)) {
+            AlongAxis along{stripAcross(reach, axis), {}, {}};
+            along.frames = tables_->ringReader->read(cutStrip(frame.bgr, along.cut));
+            along.weighing = weighSequences(along.frames.chances, along.cut, options_.rings);
+            if (!best || topWeight(along.weighing) > topWeight(best->weighing)) best = std::move(along);
+        }
+        // in a detector's box the ring reader finds the body's ends; read
+        // whole, the finder's body is all the strip was cut from
+        cv::RotatedRect body = found;
+        if (box) body = bodyAlong(best->frames, best->cut, found.size.height).value_or(found);
+        body.size.height = std::min(body.size.height, body.size.width * widestBody);
+        const Judged byReader = judge(witnessed(std::move(best->weighing), byColours), ringReaderCalibration());
+        const Judged byRings = judge(byColours, builtinCalibration());
+        // each reading's confidence is measured; the surer one answers
+        return answer(frame, body, likeliest(byReader) >= likeliest(byRings) ? byReader : byRings);
     } catch (const BrokenNetwork& e) {
         return refusedReading({RefusalCode::readerBroken, e.what()});
     }

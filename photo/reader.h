@@ -63,6 +63,7 @@ struct ReadOptions {
     std::string segmenter;  // a ring segmenter (ONNX) to use instead of the built-in one
     std::string finder;     // a part finder (ONNX) to use instead of the built-in one
     std::string detector;   // a part detector (ONNX) to use instead of the built-in one
+    std::string ringReader; // a ring reader (ONNX) to use instead of the built-in one
 };
 
 // Reads photo after photo with the tables loaded once.
@@ -77,8 +78,9 @@ public:
     // when it cannot be read or does not answer as fitted.
     Detections detect(const cv::Mat& bgr);
 
-    // The rings of the largest resistor in an 8-bit BGR image, read whole.
-    PartReading read(const cv::Mat& bgr);
+    // The rings of the largest resistor in an 8-bit BGR image; `box`, where
+    // the detector saw it, in the image's pixels (none: the image read whole).
+    PartReading read(const cv::Mat& bgr, const std::optional<cv::Rect2d>& box = std::nullopt);
 
 private:
     struct Tables;

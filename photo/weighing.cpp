@@ -84,6 +84,17 @@ double seriesWeight(std::size_t count, const Part& part) {
     return has(Series::e24) || has(Series::e96) ? 1.0 : 0.05;
 }
 
+}  // namespace
+
+double partLikeness(const std::vector<Band>& rings, const Part& part) {
+    const std::size_t count = rings.size();
+    double w = toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) * seriesWeight(count, part);
+    if (rings[0] == Band::black) w *= blackFirst;
+    return w;
+}
+
+namespace {
+
 struct Choice {
     std::vector<Band> rings;
     std::vector<std::size_t> spans;  // which rings found, in reading order
@@ -132,9 +143,7 @@ void weighColourings(const std::vector<std::array<double, paintCount>>& chances,
         if (i == count) {
             const Result<Part> part = readBands(rings);
             if (!part.ok) return;
-            w *= toleranceWeight(count, rings[count - 1]) * multiplierWeight(rings[count - 2]) *
-                 seriesWeight(count, *part.ok);
-            if (rings[0] == Band::black) w *= blackFirst;
+            w *= partLikeness(rings, *part.ok);
             // each ring against the likest earlier ring of its colour: the
             // pairs of one colour are not independent of each other
             for (std::size_t b = 1; b < count; ++b) {

@@ -27,6 +27,10 @@ struct Weighing {
     bool agreed = false;               // each witness alone finds the likeliest value likeliest too
 };
 
+// How often real parts carry these rings (which read as `part`): their
+// tolerance and multiplier rings, and their value's place in the series.
+double partLikeness(const std::vector<Band>& rings, const Part& part);
+
 // `rings`: 0 to decide, or the part's ring count.
 Weighing weighReadings(const Seen& seen, const Witnesses& witnesses, int rings);
 

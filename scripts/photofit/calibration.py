@@ -76,11 +76,11 @@ def text(tables, threshold):
     return "\n".join(lines) + "\n"
 
 
-def write(path, tables, threshold):
-    """As text, or for a name ending .inc as the C++ text the reader builds in."""
+def write(path, tables, threshold, name="builtinCalibrationText", made_by="scripts/fit-calibration.py from the benchmark's readings"):
+    """As text, or for a name ending .inc as the C++ text the reader builds in, as the string `name`."""
     body = text(tables, threshold)
     if path.endswith(".inc"):
-        body = ("// Made by scripts/fit-calibration.py from the benchmark's readings; do not edit.\n"
-                f'constexpr char builtinCalibrationText[] = R"({body})";\n')
+        body = (f"// Made by {made_by}; do not edit.\n"
+                f'constexpr char {name}[] = R"({body})";\n')
     with open(path, "w") as out:
         out.write(body)

@@ -1,0 +1,404 @@
+#!/usr/bin/python3
+"""Trains the photo reader's ring reader: a small network that reads the rings along a part's strip
+(scripts/photofit/ringstrip.py) as a text recogniser reads a word, a chance of each paint or of none
+for every few columns, fitted with CTC.
+
+    scripts/fit-ringreader.py [--photos DIR] [--probe PROBE] [--epochs N] [--fit-folds 2,3,4]
+                              [--samples CACHE.pkl] [--out FILE.onnx | FILE.inc] [--measure]
+
+It is fitted on every labelled set: the rings of closeup/, rig/, crops/ and bodies/, and valued/'s
+parts, whose value fixes the rings up to the form (four rings or five, read either way: the loss
+takes them all, weighed by how well each fits). Macro strips are made to look like desk photos:
+shrunk so that rings are 2-6 px, JPEG-coded, blurred, lit otherwise, glared.
+
+Folds are of values (photofit.ringsamples.value_fold): fold 0 is measured only, fold 1 chooses,
+--fit-folds are fitted on. Written as ONNX, or for a name ending .inc as the C++ text the reader
+builds in (photo/model/ringreader.inc). Needs python3-torch (CPU), python3-onnx and python3-opencv;
+the result is the same on every run (fixed seeds, one thread set).
+"""
+import argparse
+import math
+import os
+import pickle
+import random
+import sys
+import time
+from collections import defaultdict
+from dataclasses import dataclass
+from decimal import Decimal
+
+import numpy as np
+
+try:
+    import cv2
+    import torch
+    from torch import nn
+except ImportError as e:
+    sys.exit(f"fit-ringreader: {e}; install python3-opencv and python3-torch")
+
+from photofit import calibration, onnx_file, ringdecode, ringsamples, ringstrip  # noqa: E402
+from photofit.rings import COLOURS, MASK, value_of_rings  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+CLASSES = 1 + len(COLOURS)  # none first, then the paints in the colour code's order
+FRAMES = ringstrip.WIDTH // 4
+IGNORE = -100
+# the frames' own labels count this much beside the sequence's; the sequences' weight rises from
+# nothing over the first epochs, since CTC alone settles on spelling the likeliest rings at the
+# strip's ends, seeing nothing, before the frames have learnt where rings lie
+BODY_WEIGHT, FRAME_WEIGHT = 0.5, 2.0
+SEQUENCE_RAMP = 20
+
+
+class RingReader(nn.Module):
+    """Strip (N x 3 x HEIGHT x WIDTH, BGR in [0, 1]) -> N x (CLASSES + 1) x FRAMES: the log chances
+    of each class, then the log odds that the frame lies on the part's body. It sees
+    the strip as it is and against the mean of its middle rows, the body's own colour mostly: a
+    ring's paint is judged against its body, whatever the light."""
+
+    def __init__(self):
+        super().__init__()
+
+        def block(a, b, pool):
+            return [nn.Conv2d(a, b, 3, padding=1, bias=False), nn.BatchNorm2d(b), nn.ReLU(), nn.MaxPool2d(pool)]
+
+        self.features = nn.Sequential(*block(6, 24, (2, 2)), *block(24, 48, (2, 2)), *block(48, 64, (2, 1)),
+                                      *block(64, 96, (2, 1)))
+        # each frame sees little beyond its own ring: wider, the network learns the few values it
+        # was fitted on by heart (fold 0 of valued/, 30 % read with five frames each side)
+        self.sequence = nn.Sequential(
+            nn.Conv1d(96 * 2, 96, 3, padding=1), nn.ReLU(),
+            nn.Conv1d(96, 96, 1), nn.ReLU(),
+            nn.Conv1d(96, CLASSES + 1, 1))
+
+    def forward(self, x):
+        h = x.shape[2]
+        middle = x[:, :, h * 5 // 16:h * 11 // 16, :].mean(dim=(2, 3), keepdim=True)
+        f = self.features(torch.cat([x, (x - middle) * 3], 1))  # N x 96 x 2 x FRAMES
+        f = torch.cat([f[:, :, 0, :], f[:, :, 1, :]], 1)
+        out = self.sequence(f)
+        return torch.cat([torch.log_softmax(out[:, :CLASSES], 1), out[:, CLASSES:]], 1)
+
+
+# A crop's rings are painted over in other paints this often, so that the network meets every paint in
+# every place, not the few sequences of the values it is fitted on
+REPAINT = 0.5
+DIGIT_PAINTS = list(range(10))
+MASK_CODE = {COLOURS.index(name): code for code, name in MASK.items()}
+
+
+@dataclass
+class Rings:
+    """A crop's rings as its mask shows them: each ring's pixels and its colour, and the body's."""
+    pixels: list
+    colours: list
+    body: np.ndarray
+
+
+def rings_of(s):
+    h, w = s.patch.shape[:2]
+    ys, xs = np.mgrid[0:h, 0:w]
+    t = math.radians(s.angle)
+    along = ((xs - s.cx) * math.cos(t) + (ys - s.cy) * math.sin(t)) / s.length
+    across = (-(xs - s.cx) * math.sin(t) + (ys - s.cy) * math.cos(t)) / s.length
+    body = (s.mask == 0) & (np.abs(along) <= 0.5 / ringsamples.LENGTHEN) & (np.abs(across) <= 0.06)
+    if body.sum() < 10:
+        return None
+    pixels, colours = [], []
+    for lo, hi, c in s.rings_along:
+        mine = (s.mask == MASK_CODE[c]) & (along >= lo - 0.03) & (along <= hi + 0.03)
+        if mine.sum() < 4:
+            return None
+        pixels.append(mine)
+        colours.append(np.median(s.patch[mine].astype(np.float32), 0) + 1)
+    return Rings(pixels, colours, np.median(s.patch[body].astype(np.float32), 0) + 1)
+
+
+@dataclass
+class Looks:
+    """For each paint, its colours against their body's (BGR ratios) on the crops fitted on; and each
+    crop's rings, found once."""
+    paints: dict
+    rings: dict  # id of the sample -> Rings
+
+
+def paint_looks(samples):
+    looks = Looks(defaultdict(list), {})
+    for s in samples:
+        if s.mask is None or s.rings_along is None:
+            continue
+        r = rings_of(s)
+        if r is None:
+            continue
+        looks.rings[id(s)] = r
+        for (_, _, c), colour in zip(s.rings_along, r.colours):
+            looks.paints[c].append(colour / r.body)
+    return looks
+
+
+def repainted(s, looks, rng):
+    """The crop with each ring but gold and silver painted over in a digit's paint, its light kept:
+    (patch, rings along, sequences), or None."""
+    r = looks.rings.get(id(s))
+    if r is None:
+        return None
+    patch = s.patch.astype(np.float32)
+    along = []
+    for (lo, hi, c), pixels, colour in zip(s.rings_along, r.pixels, r.colours):
+        if COLOURS[c] not in ("gold", "silver"):
+            c = int(rng.choice([p for p in DIGIT_PAINTS if looks.paints.get(p)]))
+            target = r.body * looks.paints[c][rng.integers(len(looks.paints[c]))]
+            patch[pixels] *= target / colour
+        along.append((lo, hi, c))
+    seq = [c for _, _, c in along]
+    return np.clip(patch, 0, 255).astype(np.uint8), along, ringsamples.both_ways([seq])
+
+
+def desk_look(patch, cx, cy, length, rng):
+    """The patch shrunk so that the part is 40-160 px long, JPEG-coded as phones do (4:2:0)."""
+    target = rng.uniform(40, 160)
+    if length <= target:
+        return patch, cx, cy, length
+    f = target / length
+    nw, nh = max(4, round(patch.shape[1] * f)), max(4, round(patch.shape[0] * f))
+    fx, fy = nw / patch.shape[1], nh / patch.shape[0]
+    small = cv2.resize(patch, (nw, nh), interpolation=cv2.INTER_AREA)
+    ok, coded = cv2.imencode(".jpg", small, [cv2.IMWRITE_JPEG_QUALITY, int(rng.uniform(40, 92))])
+    if ok:
+        small = cv2.imdecode(coded, cv2.IMREAD_COLOR)
+    return small, (cx + 0.5) * fx - 0.5, (cy + 0.5) * fy - 0.5, length * (fx + fy) / 2
+
+
+def augmented(s, rng, looks=None):
+    """The sample's strip as the network is fitted on it: (strip, frames on the body, frames' paints,
+    the sequences it may carry)."""
+    patch, rings_along, sequences = s.patch, s.rings_along, s.sequences
+    if looks is not None and s.mask is not None and rng.random() < REPAINT:
+        again = repainted(s, looks, rng)
+        if again is not None:
+            patch, rings_along, sequences = again
+    cx, cy, length = s.cx, s.cy, s.length
+    if rng.random() < (0.3 if s.source == "valued" else 0.5):
+        patch, cx, cy, length = desk_look(patch, cx, cy, length, rng)
+    t = math.radians(s.angle)
+    along, across = rng.normal(0, 0.03) * length, rng.normal(0, 0.04) * length
+    cx += along * math.cos(t) - across * math.sin(t)
+    cy += along * math.sin(t) + across * math.cos(t)
+    turn, stretch = rng.normal(0, 3), rng.uniform(0.92, 1.2)
+    strip = ringstrip.cut(patch, cx, cy, s.angle + turn, length * stretch)
+    body, rings = frame_targets(rings_along, along / length, turn, stretch)
+    x = strip.astype(np.float32) / 255
+    x = x * np.exp(rng.normal(0, 0.12, 3)).astype(np.float32) * np.float32(math.exp(rng.normal(0, 0.25)))
+    x = np.clip(x, 0, 1) ** np.float32(rng.uniform(0.8, 1.25))
+    if rng.random() < 0.3:
+        x = cv2.GaussianBlur(x, (0, 0), rng.uniform(0.4, 1.4))
+    if rng.random() < 0.2:  # glare: a bright streak along or across the body
+        g = np.zeros(x.shape[:2], np.float32)
+        cv2.ellipse(g, (int(rng.uniform(0, x.shape[1])), int(rng.uniform(8, 24))),
+                    (int(rng.uniform(4, 60)), int(rng.uniform(2, 6))), 0, 0, 360, 1.0, -1)
+        g = cv2.GaussianBlur(g, (0, 0), 3)
+        x = x + g[:, :, None] * np.float32(rng.uniform(0.2, 0.7))
+    x = x + rng.normal(0, rng.uniform(0, 0.025), x.shape).astype(np.float32)
+    if rng.random() < 0.5:
+        x, body, rings = x[:, ::-1], body[::-1], rings[::-1]
+    if rng.random() < 0.5:
+        x = x[::-1]
+    return np.clip(x, 0, 1).transpose(2, 0, 1).copy(), body.copy(), rings.copy(), sequences
+
+
+def frame_targets(rings_along, along, turn, stretch):
+    """Each frame of a strip cut `along` strip lengths off the sample's centre, `turn` degrees off its
+    axis and `stretch` times as long: whether it lies on the body (1, 0), and for crops/ which paint
+    it shows (class; IGNORE elsewhere)."""
+    u = (np.arange(FRAMES) + 0.5) / FRAMES - 0.5
+    at = along + u * stretch * math.cos(math.radians(turn))
+    body = (np.abs(at) <= 0.5 / ringsamples.LENGTHEN).astype(np.float32)
+    rings = np.full(FRAMES, IGNORE, np.int64)
+    if rings_along is not None:
+        rings[:] = 0
+        for lo, hi, c in rings_along:
+            rings[(at >= lo) & (at <= hi)] = c + 1
+    return body, rings
+
+
+def plain(s):
+    strip = ringstrip.cut(s.patch, s.cx, s.cy, s.angle, s.length)
+    return (strip.astype(np.float32) / 255).transpose(2, 0, 1).copy()
+
+
+def candidate_loss(logp, candidates, ctc):
+    """-log of the summed chance of every sequence a sample may carry (candidates: for each sample,
+    its sequences)."""
+    n = len(candidates)
+    k = max(len(c) for c in candidates)
+    targets, lengths, index = [], [], []
+    for i, seqs in enumerate(candidates):
+        for j in range(k):
+            seq = seqs[j % len(seqs)]
+            targets += [c + 1 for c in seq]
+            lengths.append(len(seq))
+            index.append(i)
+    lp = logp.permute(2, 0, 1)[:, index, :]  # T x (n k) x C
+    losses = ctc(lp, torch.tensor(targets), torch.full((n * k,), FRAMES, dtype=torch.long), torch.tensor(lengths))
+    losses = losses.view(n, k)
+    return (-torch.logsumexp(-losses, 1) + math.log(k)).mean()
+
+
+def fit(samples, epochs, seed=1):
+    torch.manual_seed(seed)
+    rng = np.random.default_rng(seed)
+    model = RingReader()
+    ctc = nn.CTCLoss(blank=0, reduction="none", zero_infinity=True)
+    pool = [s for s in samples for _ in range(2 if s.source == "valued" else 1)]
+    looks = paint_looks(samples)
+    batch = 32
+    steps = epochs * math.ceil(len(pool) / batch)
+    opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps, pct_start=0.15)
+    for epoch in range(epochs):
+        model.train()
+        order = rng.permutation(len(pool))
+        total, start = 0.0, time.time()
+        for b in range(0, len(order), batch):
+            chosen = [pool[i] for i in order[b:b + batch]]
+            xs, bodies, rings, candidates = zip(*[augmented(s, rng, looks) for s in chosen])
+            out = model(torch.from_numpy(np.stack(xs)))
+            loss = min(1.0, epoch / SEQUENCE_RAMP) * candidate_loss(out[:, :CLASSES], candidates, ctc) + \
+                BODY_WEIGHT * nn.functional.binary_cross_entropy_with_logits(out[:, CLASSES], torch.from_numpy(np.stack(bodies)))
+            rings = torch.from_numpy(np.stack(rings))
+            if (rings != IGNORE).any():
+                loss = loss + FRAME_WEIGHT * nn.functional.nll_loss(out[:, :CLASSES], rings, ignore_index=IGNORE)
+            opt.zero_grad()
+            loss.backward()
+            opt.step()
+            sched.step()
+            total += loss.item() * len(chosen)
+        print(f"epoch {epoch + 1}: loss {total / len(pool):.3f} ({time.time() - start:.0f} s)", file=sys.stderr)
+    model.eval()
+    return model
+
+
+def log_chances(model, samples):
+    with torch.no_grad():
+        out = []
+        for b in range(0, len(samples), 64):
+            x = torch.from_numpy(np.stack([plain(s) for s in samples[b:b + 64]]))
+            out += list(model(x)[:, :CLASSES].numpy())
+        return out
+
+
+def truth(s):
+    """The values a sample's rings make, either way round."""
+    if s.ohms:
+        return {Decimal(s.ohms).normalize()}
+    return {v for seq in s.sequences if (v := value_of_rings([COLOURS[c] for c in seq])) is not None}
+
+
+@dataclass
+class Judged:
+    """A sample as the reader judges it: what the calibration is fitted on."""
+    kind: str
+    weight: float
+    agreed: bool
+    right: bool
+    value: object
+
+
+def judged(model, samples):
+    out = []
+    for s, logp in zip(samples, log_chances(model, samples)):
+        value, _, weight = ringdecode.judged(logp)
+        seen = Decimal(s.witnessed).normalize() if s.witnessed else None
+        out.append(Judged(s.source, weight, value is not None and value == seen,
+                          value is not None and value in truth(s), value))
+    return out
+
+
+def calibrate(model, samples, path):
+    """The calibration fitted on the choosing fold's parts of a known value, and its error (expected,
+    over ten bins of confidence) on the held-out fold's."""
+    valued_kinds = {"valued", "rig", "closeup"}
+    choosing = judged(model, [s for s in samples if s.folds == {1} and s.source in valued_kinds])
+    tables = calibration.fit([j for j in choosing if j.value is not None])
+    threshold = calibration.choose_threshold([j for j in choosing if j.value is not None], tables)
+    calibration.write(path, tables, threshold, "ringReaderCalibrationText",
+                      "scripts/fit-ringreader.py from the choosing fold's parts")
+    held = [j for j in judged(model, [s for s in samples if s.folds == {0} and s.source in valued_kinds])
+            if j.value is not None]
+    bins = defaultdict(list)
+    for j in held:
+        c = calibration.apply(tables, j.weight, j.agreed)
+        bins[min(9, int(c * 10))].append((c, j.right))
+    error = sum(abs(sum(c for c, _ in b) - sum(r for _, r in b)) for b in bins.values()) / max(1, len(held))
+    print(f"calibration: threshold {threshold:.2f}; error on the held-out fold {error:.3f} ({len(held)} parts)")
+    for kind in sorted(valued_kinds):
+        mine = [j for j in held if j.kind == kind]
+        sure = [j for j in mine if calibration.apply(tables, j.weight, j.agreed) >= threshold]
+        print(f"  {kind}: {sum(j.right for j in sure)} right, {sum(not j.right for j in sure)} wrong of {len(mine)} with a value")
+
+
+def measure(model, samples, sure):
+    """Right, wrong, cannot tell and likeliest right by set and by fold kind, the likeliest taken
+    when its raw confidence reaches `sure`."""
+    rows = defaultdict(lambda: [0, 0, 0, 0, 0])
+    for s, logp in zip(samples, log_chances(model, samples)):
+        value, _, confidence = ringdecode.judged(logp)
+        kind = "held out" if 0 in s.folds else "choosing" if 1 in s.folds else "fitted"
+        r = rows[(s.source, kind)]
+        r[0] += 1
+        right = value is not None and value in truth(s)
+        if value is not None and confidence >= sure:
+            r[1 if right else 2] += 1
+        else:
+            r[3] += 1
+            r[4] += right
+    print("set\tfolds\tparts\tright\twrong\tcannot tell\tlikeliest right")
+    for (source, kind), (n, right, wrong, cannot, likely) in sorted(rows.items()):
+        print(f"{source}\t{kind}\t{n}\t{right} ({100 * right / n:.0f} %)\t{wrong}\t{cannot}\t{likely}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
+    ap.add_argument("--probe", default=os.path.join(ROOT, "build", "release", "probe", "probe"))
+    ap.add_argument("--samples", help="a cache of the samples cut (made when missing)")
+    ap.add_argument("--epochs", type=int, default=30)
+    ap.add_argument("--fit-folds", default="2,3,4")
+    ap.add_argument("--out")
+    ap.add_argument("--save", help="the fitted network as a torch state (for --load)")
+    ap.add_argument("--load")
+    ap.add_argument("--calibrate", metavar="FILE", help="fit the calibration on the choosing fold, written to FILE")
+    ap.add_argument("--measure", type=float, metavar="SURE", help="print the shares read at this raw confidence")
+    args = ap.parse_args()
+    torch.set_num_threads(2)
+    if args.samples and os.path.exists(args.samples):
+        with open(args.samples, "rb") as f:
+            samples = pickle.load(f)
+    else:
+        samples = ringsamples.everything(args.photos, args.probe)
+        if args.samples:
+            with open(args.samples, "wb") as f:
+                pickle.dump(samples, f)
+    fit_folds = {int(v) for v in args.fit_folds.split(",")}
+    fitted = [s for s in samples if s.folds and s.folds <= fit_folds]
+    print(f"fitting on {len(fitted)} of {len(samples)} parts", file=sys.stderr)
+    if args.load:
+        model = RingReader()
+        model.load_state_dict(torch.load(args.load))
+        model.eval()
+    else:
+        model = fit(fitted, args.epochs)
+    if args.save:
+        torch.save(model.state_dict(), args.save)
+    if args.calibrate:
+        calibrate(model, samples, args.calibrate)
+    if args.measure is not None:
+        measure(model, samples, args.measure)
+    if args.out:
+        onnx_file.write(model, torch.zeros(1, 3, ringstrip.HEIGHT, ringstrip.WIDTH), "strip", "rings", args.out,
+                        "fit-ringreader.py", "ring reader")
+
+
+if __name__ == "__main__":
+    main()
