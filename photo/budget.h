@@ -21,8 +21,9 @@ inline constexpr std::int64_t wholeReadingMicros = 180'000;
 // A part read in its region: this much, and this much a pixel of the region
 // as the finder looks at it (at most readerSide across). Fitted on the 183
 // regions of those photos: 15 ms and 0.25 us a pixel; their readings took
-// 22 ms at the median, 139 ms at most.
-inline constexpr std::int64_t leastReadingMicros = 15'000;
+// 22 ms at the median, 139 ms at most. The ring reader then reads at most
+// four strips, 2.6 ms each (one core, OpenCV's dnn, 100 runs): 11 ms more.
+inline constexpr std::int64_t leastReadingMicros = 26'000;
 inline constexpr double readingMicrosPerPixel = 0.26;
 
 // What decoding a photo must leave for reading it: its whole reading and

@@ -4,7 +4,9 @@
 for every few columns, fitted with CTC.
 
     scripts/fit-ringreader.py [--photos DIR] [--probe PROBE] [--epochs N] [--fit-folds 2,3,4]
-                              [--samples CACHE.pkl] [--out FILE.onnx | FILE.inc] [--measure]
+                              [--samples CACHE.pkl] [--save STATE | --load STATE]
+                              [--out FILE.onnx | FILE.inc] [--measure SURE]
+                              [--calibrate FILE.inc --out-of-fold 1=,2=S2,3=S3,4=S4]
 
 It is fitted on every labelled set: the rings of closeup/, rig/, crops/ and bodies/, and valued/'s
 parts, whose value fixes the rings up to the form (four rings or five, read either way: the loss
@@ -12,7 +14,9 @@ takes them all, weighed by how well each fits). Macro strips are made to look li
 shrunk so that rings are 2-6 px, JPEG-coded, blurred, lit otherwise, glared.
 
 Folds are of values (photofit.ringsamples.value_fold): fold 0 is measured only, fold 1 chooses,
---fit-folds are fitted on. Written as ONNX, or for a name ending .inc as the C++ text the reader
+--fit-folds are fitted on. The calibration is fitted on readings each made by a network not fitted
+on its fold: the built-in one (folds 2-4) for fold 1, and for fold k of 2-4 one fitted on the other
+three of folds 1-4 (--fit-folds 1,3,4 --save S2, and so on). Written as ONNX, or for a name ending .inc as the C++ text the reader
 builds in (photo/model/ringreader.inc). Needs python3-torch (CPU), python3-onnx and python3-opencv;
 the result is the same on every run (fixed seeds, one thread set).
 """
@@ -305,25 +309,50 @@ class Judged:
     value: object
 
 
+def read_as_the_reader(model, s):
+    """The sample read as the reader reads a part: along each axis it tries, the likeliest value of
+    the likeliest reading (value, weight)."""
+    tries = []
+    if s.box is None:
+        tries.append((s.angle, s.length))
+    else:
+        w, h = s.box[0] * s.length, s.box[1] * s.length
+        tries += [(a, ringstrip.chord(w, h, a) * ringsamples.LENGTHEN) for a in ringstrip.axes(s.angle, (w, h))]
+    strips = [ringstrip.cut(s.patch, s.cx, s.cy, a, length) for a, length in tries]
+    x = torch.from_numpy(np.stack([(t.astype(np.float32) / 255).transpose(2, 0, 1) for t in strips]))
+    with torch.no_grad():
+        best = (None, None, 0.0)
+        for logp in model(x)[:, :CLASSES].numpy():
+            j = ringdecode.judged(logp)
+            if best[0] is None or j[2] > best[2]:
+                best = j
+    return best[0], best[2]
+
+
 def judged(model, samples):
     out = []
-    for s, logp in zip(samples, log_chances(model, samples)):
-        value, _, weight = ringdecode.judged(logp)
+    for s in samples:
+        value, weight = read_as_the_reader(model, s)
         seen = Decimal(s.witnessed).normalize() if s.witnessed else None
         out.append(Judged(s.source, weight, value is not None and value == seen,
                           value is not None and value in truth(s), value))
     return out
 
 
-def calibrate(model, samples, path):
-    """The calibration fitted on the choosing fold's parts of a known value, and its error (expected,
-    over ten bins of confidence) on the held-out fold's."""
+def calibrate(model, samples, path, out_of_fold):
+    """The calibration fitted on parts of a known value, each judged by a network not fitted on its
+    value (out_of_fold: {fold: network}), its threshold chosen on them too; and its error (expected,
+    over ten bins of confidence) on the held-out fold's parts, judged by `model`."""
     valued_kinds = {"valued", "rig", "closeup"}
-    choosing = judged(model, [s for s in samples if s.folds == {1} and s.source in valued_kinds])
-    tables = calibration.fit([j for j in choosing if j.value is not None])
-    threshold = calibration.choose_threshold([j for j in choosing if j.value is not None], tables)
+    fitted_on = []
+    for fold, net in sorted(out_of_fold.items()):
+        fitted_on += judged(net, [s for s in samples if s.folds == {fold} and s.source in valued_kinds])
+    fitted_on = [j for j in fitted_on if j.value is not None]
+    tables = calibration.fit(fitted_on)
+    threshold = calibration.choose_threshold(fitted_on, tables)
     calibration.write(path, tables, threshold, "ringReaderCalibrationText",
-                      "scripts/fit-ringreader.py from the choosing fold's parts")
+                      "scripts/fit-ringreader.py from out-of-fold readings of folds " +
+                      ", ".join(str(f) for f in sorted(out_of_fold)))
     held = [j for j in judged(model, [s for s in samples if s.folds == {0} and s.source in valued_kinds])
             if j.value is not None]
     bins = defaultdict(list)
@@ -331,11 +360,19 @@ def calibrate(model, samples, path):
         c = calibration.apply(tables, j.weight, j.agreed)
         bins[min(9, int(c * 10))].append((c, j.right))
     error = sum(abs(sum(c for c, _ in b) - sum(r for _, r in b)) for b in bins.values()) / max(1, len(held))
-    print(f"calibration: threshold {threshold:.2f}; error on the held-out fold {error:.3f} ({len(held)} parts)")
+    print(f"calibration on {len(fitted_on)} readings: threshold {threshold:.2f}; "
+          f"error on the held-out fold {error:.3f} ({len(held)} parts)")
     for kind in sorted(valued_kinds):
         mine = [j for j in held if j.kind == kind]
         sure = [j for j in mine if calibration.apply(tables, j.weight, j.agreed) >= threshold]
         print(f"  {kind}: {sum(j.right for j in sure)} right, {sum(not j.right for j in sure)} wrong of {len(mine)} with a value")
+
+
+def loaded(path):
+    model = RingReader()
+    model.load_state_dict(torch.load(path))
+    model.eval()
+    return model
 
 
 def measure(model, samples, sure):
@@ -368,7 +405,9 @@ def main():
     ap.add_argument("--out")
     ap.add_argument("--save", help="the fitted network as a torch state (for --load)")
     ap.add_argument("--load")
-    ap.add_argument("--calibrate", metavar="FILE", help="fit the calibration on the choosing fold, written to FILE")
+    ap.add_argument("--calibrate", metavar="FILE", help="fit the calibration, written to FILE, on --out-of-fold")
+    ap.add_argument("--out-of-fold", metavar="FOLD=STATE,...", default="1=",
+                    help="for each fold, a network (--save) not fitted on it; none: this one")
     ap.add_argument("--measure", type=float, metavar="SURE", help="print the shares read at this raw confidence")
     args = ap.parse_args()
     torch.set_num_threads(2)
@@ -384,15 +423,17 @@ def main():
     fitted = [s for s in samples if s.folds and s.folds <= fit_folds]
     print(f"fitting on {len(fitted)} of {len(samples)} parts", file=sys.stderr)
     if args.load:
-        model = RingReader()
-        model.load_state_dict(torch.load(args.load))
-        model.eval()
+        model = loaded(args.load)
     else:
         model = fit(fitted, args.epochs)
     if args.save:
         torch.save(model.state_dict(), args.save)
     if args.calibrate:
-        calibrate(model, samples, args.calibrate)
+        nets = {}
+        for item in args.out_of_fold.split(","):
+            fold, _, state = item.partition("=")
+            nets[int(fold)] = loaded(state) if state else model
+        calibrate(model, samples, args.calibrate, nets)
     if args.measure is not None:
         measure(model, samples, args.measure)
     if args.out:

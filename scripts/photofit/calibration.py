@@ -68,8 +68,8 @@ def choose_threshold(readings, tables):
     return THRESHOLDS[-1]
 
 
-def text(tables, threshold):
-    lines = ["# the likeliest value's weight -> the chance that it is right, made by scripts/fit-calibration.py",
+def text(tables, threshold, script="scripts/fit-calibration.py"):
+    lines = [f"# the likeliest value's weight -> the chance that it is right, made by {script}",
              f"threshold {threshold:.2f}"]
     for a, name in ((0, "apart"), (1, "agreed")):
         lines.append(name + " " + " ".join(f"{w:g} {p:.4f}" for w, p in tables[a]))
@@ -78,7 +78,7 @@ def text(tables, threshold):
 
 def write(path, tables, threshold, name="builtinCalibrationText", made_by="scripts/fit-calibration.py from the benchmark's readings"):
     """As text, or for a name ending .inc as the C++ text the reader builds in, as the string `name`."""
-    body = text(tables, threshold)
+    body = text(tables, threshold, made_by.split(" ")[0])
     if path.endswith(".inc"):
         body = (f"// Made by {made_by}; do not edit.\n"
                 f'constexpr char {name}[] = R"({body})";\n')

@@ -45,6 +45,9 @@ class Sample:
     rings_along: list = None
     # crops/: each pixel's paint (photofit.rings.MASK's codes, 0 none), cut as the patch is
     mask: np.ndarray = None
+    # the part's box across and down, in strip lengths (valued/ only: the reader then tries its
+    # diagonals as axes too)
+    box: tuple = None
     # the likeliest value of the reader's witnesses that weigh ring by ring ('' for none or not read)
     witnessed: str = ""
 
@@ -119,6 +122,7 @@ def valued(photos, probe_path):
                          both_ways(indices(c) for c in seqs), ohms, {value_fold(ohms)})
             if s:
                 s.witnessed = r.value
+                s.box = (bw / length, bh / length)
                 out.append(s)
     return out
 
