@@ -60,8 +60,17 @@ bool refusedAs(const PartReading& reading, RefusalCode refusal) { return reading
 
 bool partFound(const PartReading& reading) { return !refusedAs(reading, RefusalCode::noResistor); }
 
+// The ring reader offers a likeliest value for almost any strip, a lead's or
+// a shadow's too: below this confidence its rings are taken as not read.
+// Chosen on several/ photos 61-160 among 0 to 0.6: counts equal to the
+// labels 65 with none, 71 with it, and boxes more than labelled from 17 to 9
+// (photos 1-60, measured apart: 42 and 37 equal, 16 and 15 more).
+constexpr double leastRinged = 0.40;
+
 // The rings read at all: surely, or the likeliest of a reading left unsure.
-bool ringed(const PartReading& reading) { return reading.sure() || !reading.unsure.rings.empty(); }
+bool ringed(const PartReading& reading) {
+    return reading.sure() || (!reading.unsure.rings.empty() && reading.unsure.confidence >= leastRinged);
+}
 
 // The better of two readings of one part: the sure one, then the one whose
 // likeliest value weighs more.
