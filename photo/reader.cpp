@@ -182,6 +182,7 @@ PartReading Reader::read(const cv::Mat& bgr, const std::optional<cv::Rect2d>& bo
         if (!seen.upright.found) return refusedReading(refusedFor(RefusalCode::noResistor));
         const Weighing byColours = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
         const cv::RotatedRect& found = seen.upright.body;
+        if (options_.olderWitnessesOnly) return answer(frame, found, judge(byColours, builtinCalibration()));
         // the detector's box, where there is one, says how far the part
         // reaches; the finder, along which axis, or the box's shape
         const cv::Rect2d reach = box ? frame.boxFromPhoto(*box) : cv::Rect2d(found.boundingRect2f());

@@ -64,6 +64,8 @@ struct ReadOptions {
     std::string finder;     // a part finder (ONNX) to use instead of the built-in one
     std::string detector;   // a part detector (ONNX) to use instead of the built-in one
     std::string ringReader; // a ring reader (ONNX) to use instead of the built-in one
+    // the older witnesses alone, as the ring reader's fitting is told of them
+    bool olderWitnessesOnly = false;
 };
 
 // Reads photo after photo with the tables loaded once.

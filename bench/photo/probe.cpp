@@ -13,7 +13,8 @@
 //                            then each ring found: its columns and its colour chances
 // RINGCODE_PHOTO_MODEL names a colour table other than the built-in one,
 // RINGCODE_PHOTO_SEGMENTER a ring segmenter (ONNX), RINGCODE_PHOTO_FINDER a
-// part finder (ONNX), RINGCODE_PHOTO_RINGREADER a ring reader (ONNX).
+// part finder (ONNX), RINGCODE_PHOTO_RINGREADER a ring reader (ONNX);
+// RINGCODE_PHOTO_OLDER_WITNESSES set reads without the ring reader.
 #include "photo/budget.h"
 #include "photo/colours.h"
 #include "photo/decode.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     if (const char* s = std::getenv("RINGCODE_PHOTO_SEGMENTER")) options.segmenter = s;
     if (const char* f = std::getenv("RINGCODE_PHOTO_FINDER")) options.finder = f;
     if (const char* r = std::getenv("RINGCODE_PHOTO_RINGREADER")) options.ringReader = r;
+    options.olderWitnessesOnly = std::getenv("RINGCODE_PHOTO_OLDER_WITNESSES") != nullptr;
     photo::Reader reader(options);
     const std::optional<photo::ColourModel> colours =
         options.model.empty() ? photo::builtinColourModel() : photo::colourModelFile(options.model);

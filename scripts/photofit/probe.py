@@ -110,7 +110,8 @@ def strips(probe, files, colours=None):
 
 
 def read(probe, files, env=None, one_core=False):
-    """A Read of each photo, in their order; one_core pins the probe to the first core (for its times)."""
+    """A Read of each photo, in their order; one_core pins the probe to the first core (for its times).
+    env as os.environ: RINGCODE_PHOTO_OLDER_WITNESSES=1 in it reads without the ring reader."""
     if not files:
         return []
     command = (["taskset", "-c", "0"] if one_core else []) + [probe, "read"] + files

@@ -19,6 +19,8 @@ FOLDS = 5
 LENGTHEN = 1.15
 # a patch is kept at most this many pixels per strip length: finer detail the strip never samples
 PATCH_LENGTH = 288
+# the reader's axis and its older witnesses' likeliest value, as the reader tells the ring reader of them
+OLDER_WITNESSES = dict(os.environ, RINGCODE_PHOTO_OLDER_WITNESSES="1")
 
 
 def value_fold(ohms):
@@ -105,7 +107,7 @@ def valued(photos, probe_path):
     with tempfile.TemporaryDirectory() as folder:
         cuts = boxes.cut_parts(d, rows, folder)
         paths = list(cuts)
-        reads = {r.file: r for r in probe.read(probe_path, paths)}
+        reads = {r.file: r for r in probe.read(probe_path, paths, env=OLDER_WITNESSES)}
         for path, (row, i) in cuts.items():
             r = reads.get(os.path.basename(path))
             if r is None or r.body[2] <= 0:
@@ -133,7 +135,7 @@ def whole(photos, folder_name, probe_path):
     d = os.path.join(photos, folder_name)
     rows = tsv.read(os.path.join(d, "labels.tsv"))
     paths = [os.path.join(d, r["file"]) for r in rows]
-    reads = {os.path.basename(r.file): r for r in probe.read(probe_path, paths)}
+    reads = {os.path.basename(r.file): r for r in probe.read(probe_path, paths, env=OLDER_WITNESSES)}
     out = []
     for row in rows:
         r = reads.get(row["file"])
