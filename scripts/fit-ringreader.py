@@ -11,20 +11,21 @@ for every few columns, fitted with CTC.
 It is fitted on every labelled set: the rings of closeup/, rig/, crops/ and bodies/, and valued/'s
 parts, whose value fixes the rings up to the form (four rings or five, read either way: the loss
 takes them all, weighed by how well each fits). Macro strips are made to look like desk photos:
-shrunk so that rings are 2-6 px, JPEG-coded, blurred, lit otherwise, glared.
+shrunk so that rings are 2-6 px, JPEG-coded, blurred, lit otherwise, glared; and the rings of crops/
+are painted over in other paints, so that the network meets every paint in every place.
 
 Folds are of values (photofit.ringsamples.value_fold): fold 0 is measured only, fold 1 chooses,
 --fit-folds are fitted on. The calibration is fitted on readings each made by a network not fitted
 on its fold: the built-in one (folds 2-4) for fold 1, and for fold k of 2-4 one fitted on the other
-three of folds 1-4 (--fit-folds 1,3,4 --save S2, and so on). Written as ONNX, or for a name ending .inc as the C++ text the reader
-builds in (photo/model/ringreader.inc). Needs python3-torch (CPU), python3-onnx and python3-opencv;
-the result is the same on every run (fixed seeds, one thread set).
+three of folds 1-4 (--fit-folds 1,3,4 --save S2, and so on). Written as ONNX, or for a name ending
+.inc as the C++ text the reader builds in (photo/model/ringreader.inc). Needs python3-torch (CPU),
+python3-onnx, python3-opencv and python3-sklearn. Its seeds are fixed; on two threads a run may
+still round its sums otherwise than the last.
 """
 import argparse
 import math
 import os
 import pickle
-import random
 import sys
 import time
 from collections import defaultdict

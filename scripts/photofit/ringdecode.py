@@ -1,9 +1,7 @@
 """The ring reader's answer made a value, as photo/ringreader.cpp does: the likeliest ring sequences
 of its chances (a prefix beam search), each read either way where it makes a part, weighed by what
 real parts look like, summed by value."""
-import math
 from collections import defaultdict
-from decimal import Decimal
 
 import numpy as np
 
