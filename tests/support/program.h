@@ -32,6 +32,21 @@ inline std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// Starts program with the arguments (argv[0] is the program) and its files
+// as `actions` sets them, which it then destroys: its pid, or -1.
+inline pid_t spawn(const std::string& program, const std::vector<std::string>& args,
+                   posix_spawn_file_actions_t& actions) {
+    std::vector<std::string> storage{program};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 // Runs program with the arguments (argv[0] is the program) and the input on
 // its standard input; standard output goes to stdoutPath when one is given,
 // and is then not read back.
@@ -52,17 +67,9 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> storage{program};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
     ProgramRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned == 0) {
+    const pid_t pid = spawn(program, args, actions);
+    if (pid > 0) {
         int wait = 0;
         rusage usage{};
         if (wait4(pid, &wait, 0, &usage) == pid && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
@@ -107,15 +114,8 @@ inline PartlyRead runWithOutputGone(const std::string& program, const std::vecto
     else
         posix_spawn_file_actions_addclose(&actions, 1);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> storage{program};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned == 0) {
+    const pid_t pid = spawn(program, args, actions);
+    if (pid > 0) {
         int wait = 0;
         if (waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) result.run.status = WEXITSTATUS(wait);
         result.run.err = slurp(errPath);
