@@ -165,14 +165,11 @@ def desk_look(patch, cx, cy, length, rng):
     target = rng.uniform(40, 160)
     if length <= target:
         return patch, cx, cy, length
-    f = target / length
-    nw, nh = max(4, round(patch.shape[1] * f)), max(4, round(patch.shape[0] * f))
-    fx, fy = nw / patch.shape[1], nh / patch.shape[0]
-    small = cv2.resize(patch, (nw, nh), interpolation=cv2.INTER_AREA)
+    small, cx, cy, length = ringstrip.shrunk(patch, cx, cy, length, target / length, least=4)
     ok, coded = cv2.imencode(".jpg", small, [cv2.IMWRITE_JPEG_QUALITY, int(rng.uniform(40, 92))])
     if ok:
         small = cv2.imdecode(coded, cv2.IMREAD_COLOR)
-    return small, (cx + 0.5) * fx - 0.5, (cy + 0.5) * fy - 0.5, length * (fx + fy) / 2
+    return small, cx, cy, length
 
 
 def augmented(s, rng, looks=None):
@@ -227,11 +224,6 @@ def frame_targets(rings_along, along, turn, stretch):
     return body, rings
 
 
-def plain(s):
-    strip = ringstrip.cut(s.patch, s.cx, s.cy, s.angle, s.length)
-    return (strip.astype(np.float32) / 255).transpose(2, 0, 1).copy()
-
-
 def candidate_loss(logp, candidates, ctc):
     """-log of the summed chance of every sequence a sample may carry (candidates: for each sample,
     its sequences)."""
@@ -282,15 +274,6 @@ def fit(samples, epochs, seed=1):
         print(f"epoch {epoch + 1}: loss {total / len(pool):.3f} ({time.time() - start:.0f} s)", file=sys.stderr)
     model.eval()
     return model
-
-
-def log_chances(model, samples):
-    with torch.no_grad():
-        out = []
-        for b in range(0, len(samples), 64):
-            x = torch.from_numpy(np.stack([plain(s) for s in samples[b:b + 64]]))
-            out += list(model(x)[:, :CLASSES].numpy())
-        return out
 
 
 def truth(s):
@@ -380,17 +363,15 @@ def measure(model, samples, sure):
     """Right, wrong, cannot tell and likeliest right by set and by fold kind, the likeliest taken
     when its raw confidence reaches `sure`."""
     rows = defaultdict(lambda: [0, 0, 0, 0, 0])
-    for s, logp in zip(samples, log_chances(model, samples)):
-        value, _, confidence = ringdecode.judged(logp)
+    for s, j in zip(samples, judged(model, samples)):
         kind = "held out" if 0 in s.folds else "choosing" if 1 in s.folds else "fitted"
         r = rows[(s.source, kind)]
         r[0] += 1
-        right = value is not None and value in truth(s)
-        if value is not None and confidence >= sure:
-            r[1 if right else 2] += 1
+        if j.value is not None and j.weight >= sure:
+            r[1 if j.right else 2] += 1
         else:
             r[3] += 1
-            r[4] += right
+            r[4] += j.right
     print("set\tfolds\tparts\tright\twrong\tcannot tell\tlikeliest right")
     for (source, kind), (n, right, wrong, cannot, likely) in sorted(rows.items()):
         print(f"{source}\t{kind}\t{n}\t{right} ({100 * right / n:.0f} %)\t{wrong}\t{cannot}\t{likely}")
@@ -401,7 +382,7 @@ def main():
     ap.add_argument("--photos", default=os.path.join(ROOT, "..", "shared", "data", "photos"))
     ap.add_argument("--probe", default=os.path.join(ROOT, "build", "release", "probe", "probe"))
     ap.add_argument("--samples", help="a cache of the samples cut (made when missing)")
-    ap.add_argument("--epochs", type=int, default=30)
+    ap.add_argument("--epochs", type=int, default=80)
     ap.add_argument("--fit-folds", default="2,3,4")
     ap.add_argument("--out")
     ap.add_argument("--save", help="the fitted network as a torch state (for --load)")

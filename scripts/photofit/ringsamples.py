@@ -11,7 +11,7 @@ from decimal import Decimal
 import numpy as np
 
 from . import boxes, probe, tsv
-from .ringstrip import chord
+from .ringstrip import chord, shrunk
 from .rings import COLOURS, MASK, crop_value, rings_for, value_of_rings
 
 FOLDS = 5
@@ -81,13 +81,9 @@ def patch_of(image, cx, cy, angle, length, name, source, sequences, ohms, folds,
     m = None if mask is None else mask[y0:y1, x0:x1]
     cx, cy = cx - x0, cy - y0
     if length > PATCH_LENGTH:
-        f = PATCH_LENGTH / length
-        nw, nh = max(1, round(p.shape[1] * f)), max(1, round(p.shape[0] * f))
-        fx, fy = nw / p.shape[1], nh / p.shape[0]
-        p = cv2.resize(p, (nw, nh), interpolation=cv2.INTER_AREA)
+        p, cx, cy, length = shrunk(p, cx, cy, length, PATCH_LENGTH / length)
         if m is not None:
-            m = cv2.resize(m, (nw, nh), interpolation=cv2.INTER_NEAREST)
-        cx, cy, length = (cx + 0.5) * fx - 0.5, (cy + 0.5) * fy - 0.5, length * (fx + fy) / 2
+            m = cv2.resize(m, (p.shape[1], p.shape[0]), interpolation=cv2.INTER_NEAREST)
     s = Sample(source, name, np.ascontiguousarray(p), cx, cy, angle, length, sequences, ohms, folds)
     s.mask = None if m is None else np.ascontiguousarray(m)
     return s

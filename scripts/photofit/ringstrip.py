@@ -20,18 +20,24 @@ def chord(w, h, angle):
     return min(w / c if c > 1e-6 else math.inf, h / s if s > 1e-6 else math.inf)
 
 
+def shrunk(image, cx, cy, length, f, least=1):
+    """The image made f times as large, at least `least` pixels each way, and where a strip centred at
+    (cx, cy), length long, then lies: (image, cx, cy, length)."""
+    import cv2
+    h, w = image.shape[:2]
+    nw, nh = max(least, round(w * f)), max(least, round(h * f))
+    fx, fy = nw / w, nh / h
+    small = cv2.resize(image, (nw, nh), interpolation=cv2.INTER_AREA)
+    return small, (cx + 0.5) * fx - 0.5, (cy + 0.5) * fy - 0.5, length * (fx + fy) / 2
+
+
 def cut(image, cx, cy, angle, length):
     """The strip (HEIGHT x WIDTH x 3, uint8) centred at (cx, cy), its axis at angle, length long."""
     import cv2
     length = max(length, 8.0)
     step = length / WIDTH
     if step > COARSEST:
-        f = COARSEST / step
-        h, w = image.shape[:2]
-        nw, nh = max(1, round(w * f)), max(1, round(h * f))
-        image = cv2.resize(image, (nw, nh), interpolation=cv2.INTER_AREA)
-        fx, fy = nw / w, nh / h
-        cx, cy, length = (cx + 0.5) * fx - 0.5, (cy + 0.5) * fy - 0.5, length * (fx + fy) / 2
+        image, cx, cy, length = shrunk(image, cx, cy, length, COARSEST / step)
         step = length / WIDTH
     across = length * ACROSS / HEIGHT
     t = math.radians(angle)
