@@ -130,6 +130,25 @@ double likeliest(const Judged& judged) { return judged.values.empty() ? 0 : judg
 // boxes overlapping the labelled ones by half from 72 % to 76 %).
 constexpr float widestBody = 0.35F;
 
+// How wide a body lying at this angle is for its upright box to be the
+// detector's: the finder's width is often a ring's shadow or the lead. Near
+// 45 degrees the box alone cannot tell length from width, so the width is
+// pulled towards this share of the length (that of a quarter-watt body);
+// body boxes overlapping the labelled ones by half, on valued/'s choosing
+// fold: 78 % to 85 %.
+constexpr double usualWidthShare = 0.3;
+
+double widthFillingBox(const cv::Rect2d& box, double angleDegrees) {
+    const double turn = angleDegrees * std::numbers::pi / 180;
+    const double c = std::abs(std::cos(turn)), s = std::abs(std::sin(turn));
+    // least squares of length * c + width * s = box width,
+    // length * s + width * c = box height, width = share * length
+    const double r = usualWidthShare;
+    const double ll = c * c + s * s + r * r, lw = 2 * c * s - r, ww = s * s + c * c + 1;
+    const double bl = c * box.width + s * box.height, bw = s * box.width + c * box.height;
+    return (ll * bw - lw * bl) / (ll * ww - lw * lw);
+}
+
 }  // namespace
 
 struct Reader::Tables {
@@ -196,7 +215,10 @@ PartReading Reader::read(const cv::Mat& bgr, const std::optional<cv::Rect2d>& bo
         // in a detector's box the ring reader finds the body's ends; read
         // whole, the finder's body is all the strip was cut from
         cv::RotatedRect body = found;
-        if (box) body = bodyAlong(best->frames, best->cut, found.size.height).value_or(found);
+        if (box) {
+            body = bodyAlong(best->frames, best->cut, found.size.height).value_or(found);
+            body.size.height = static_cast<float>(std::max(1.0, widthFillingBox(reach, body.angle)));
+        }
         body.size.height = std::min(body.size.height, body.size.width * widestBody);
         const Judged byReader = judge(witnessed(std::move(best->weighing), byColours), ringReaderCalibration());
         const Judged byRings = judge(byColours, builtinCalibration());
