@@ -201,7 +201,7 @@ PartReading Reader::read(const cv::Mat& bgr, const std::optional<cv::Rect2d>& bo
         if (!seen.upright.found) return refusedReading(refusedFor(RefusalCode::noResistor));
         const Weighing byColours = weighReadings(seen, colourRings(seen, *tables_->model), options_.rings);
         const cv::RotatedRect& found = seen.upright.body;
-        if (options_.olderWitnessesOnly) return answer(frame, found, judge(byColours, builtinCalibration()));
+        if (options_.answering == Answering::olderWitnessesAlone) return answer(frame, found, judge(byColours, builtinCalibration()));
         // the detector's box, where there is one, says how far the part
         // reaches; the finder, along which axis, or the box's shape
         const cv::Rect2d reach = box ? frame.boxFromPhoto(*box) : cv::Rect2d(found.boundingRect2f());
@@ -221,6 +221,7 @@ PartReading Reader::read(const cv::Mat& bgr, const std::optional<cv::Rect2d>& bo
         }
         body.size.height = std::min(body.size.height, body.size.width * widestBody);
         const Judged byReader = judge(witnessed(std::move(best->weighing), byColours), ringReaderCalibration());
+        if (options_.answering == Answering::ringReaderAlone) return answer(frame, body, byReader);
         const Judged byRings = judge(byColours, builtinCalibration());
         // each reading's confidence is measured; the surer one answers
         return answer(frame, body, likeliest(byReader) >= likeliest(byRings) ? byReader : byRings);

@@ -57,6 +57,8 @@ PartReading refusedReading(Refused why);
 // a region's in the photo's, the decoded image's in the photo's own.
 PartReading scaled(PartReading reading, double sx, double sy);
 
+enum class Answering { surerOfBoth, olderWitnessesAlone, ringReaderAlone };
+
 struct ReadOptions {
     int rings = 0;  // 0: decide; 4 or 5: the part has this many
     std::string model;      // a colour table file to use instead of the built-in one
@@ -64,8 +66,9 @@ struct ReadOptions {
     std::string finder;     // a part finder (ONNX) to use instead of the built-in one
     std::string detector;   // a part detector (ONNX) to use instead of the built-in one
     std::string ringReader; // a ring reader (ONNX) to use instead of the built-in one
-    // the older witnesses alone, as the ring reader's fitting is told of them
-    bool olderWitnessesOnly = false;
+    // who answers: the surer of both, or one alone, as the ring reader's
+    // fitting and calibration are told of each
+    Answering answering = Answering::surerOfBoth;
 };
 
 // Reads photo after photo with the tables loaded once.

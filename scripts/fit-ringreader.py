@@ -17,7 +17,10 @@ are painted over in other paints, so that the network meets every paint in every
 Folds are of values (photofit.ringsamples.value_fold): fold 0 is measured only, fold 1 chooses,
 --fit-folds are fitted on. The calibration is fitted on readings each made by a network not fitted
 on its fold: the built-in one (folds 2-4) for fold 1, and for fold k of 2-4 one fitted on the other
-three of folds 1-4 (--fit-folds 1,3,4 --save S2, and so on). Written as ONNX, or for a name ending
+three of folds 1-4 (--fit-folds 1,3,4 --save S2, and so on). The readings it is fitted and measured
+on are the reader's own: the probe (built from bench/photo) reads each sample with the network as its
+ring reader, the ring reader alone answering, so the decoding and its prior live in the reader only.
+Written as ONNX, or for a name ending
 .inc as the C++ text the reader builds in (photo/model/ringreader.inc). Needs python3-torch (CPU),
 python3-onnx, python3-opencv and python3-sklearn. Its seeds are fixed; on two threads a run may
 still round its sums otherwise than the last.
@@ -27,6 +30,7 @@ import math
 import os
 import pickle
 import sys
+import tempfile
 import time
 from collections import defaultdict
 from dataclasses import dataclass
@@ -41,7 +45,7 @@ try:
 except ImportError as e:
     sys.exit(f"fit-ringreader: {e}; install python3-opencv and python3-torch")
 
-from photofit import calibration, onnx_file, ringdecode, ringsamples, ringstrip  # noqa: E402
+from photofit import calibration, onnx_file, probe, ringsamples, ringstrip  # noqa: E402
 from photofit.rings import COLOURS, MASK, value_of_rings  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -293,51 +297,49 @@ class Judged:
     value: object
 
 
-def read_as_the_reader(model, s):
-    """The sample read as the reader reads a part: along each axis it tries, the likeliest value of
-    the likeliest reading (value, weight)."""
-    tries = []
-    if s.box is None:
-        tries.append((s.angle, s.length))
-    else:
-        w, h = s.box[0] * s.length, s.box[1] * s.length
-        tries += [(a, ringstrip.chord(w, h, a) * ringsamples.LENGTHEN) for a in ringstrip.axes(s.angle, (w, h))]
-    strips = [ringstrip.cut(s.patch, s.cx, s.cy, a, length) for a, length in tries]
-    x = torch.from_numpy(np.stack([(t.astype(np.float32) / 255).transpose(2, 0, 1) for t in strips]))
-    with torch.no_grad():
-        best = (None, None, 0.0)
-        for logp in model(x)[:, :CLASSES].numpy():
-            j = ringdecode.judged(logp)
-            if best[0] is None or j[2] > best[2]:
-                best = j
-    return best[0], best[2]
-
-
-def judged(model, samples):
+def judged(model, samples, probe_path):
+    """Each sample read by the reader itself with `model` as its ring reader, the ring reader alone
+    answering: valued/ parts in their labelled box, as in a detector's, the others whole."""
+    with tempfile.TemporaryDirectory() as folder:
+        network = os.path.join(folder, "ringreader.onnx")
+        onnx_file.write(model, torch.zeros(1, 3, ringstrip.HEIGHT, ringstrip.WIDTH), "strip", "rings", network,
+                        "fit-ringreader.py", "ring reader")
+        env = dict(os.environ, RINGCODE_PHOTO_RINGREADER=network, RINGCODE_PHOTO_ANSWERING="ring-reader")
+        paths, boxes = [], []
+        for i, s in enumerate(samples):
+            paths.append(os.path.join(folder, f"{i}.png"))
+            cv2.imwrite(paths[-1], s.patch)
+            if s.box is not None:
+                w, h = s.box[0] * s.length, s.box[1] * s.length
+                # the patch's pixel centres are at whole numbers, a box's edges are not
+                boxes.append((s.cx + 0.5 - w / 2, s.cy + 0.5 - h / 2, w, h))
+        whole = [i for i, s in enumerate(samples) if s.box is None]
+        boxed = [i for i, s in enumerate(samples) if s.box is not None]
+        reads = dict(zip(whole, probe.read(probe_path, [paths[i] for i in whole], env=env)))
+        reads.update(zip(boxed, probe.read(probe_path, [paths[i] for i in boxed], env=env, boxes=boxes)))
     out = []
-    for s in samples:
-        value, weight = read_as_the_reader(model, s)
-        seen = Decimal(s.witnessed).normalize() if s.witnessed else None
-        out.append(Judged(s.source, weight, value is not None and value == seen,
-                          value is not None and value in truth(s), value))
+    for i, s in enumerate(samples):
+        r = reads[i]
+        value = Decimal(r.value).normalize() if r.value else None
+        out.append(Judged(s.source, r.weight, r.agreed, value is not None and value in truth(s), value))
     return out
 
 
-def calibrate(model, samples, path, out_of_fold):
+def calibrate(model, samples, path, out_of_fold, probe_path):
     """The calibration fitted on parts of a known value, each judged by a network not fitted on its
     value (out_of_fold: {fold: network}), its threshold chosen on them too; and its error (expected,
     over ten bins of confidence) on the held-out fold's parts, judged by `model`."""
     valued_kinds = {"valued", "rig", "closeup"}
     fitted_on = []
     for fold, net in sorted(out_of_fold.items()):
-        fitted_on += judged(net, [s for s in samples if s.folds == {fold} and s.source in valued_kinds])
+        fitted_on += judged(net, [s for s in samples if s.folds == {fold} and s.source in valued_kinds], probe_path)
     fitted_on = [j for j in fitted_on if j.value is not None]
     tables = calibration.fit(fitted_on)
     threshold = calibration.choose_threshold(fitted_on, tables)
     calibration.write(path, tables, threshold, "ringReaderCalibrationText",
                       "scripts/fit-ringreader.py from out-of-fold readings of folds " +
                       ", ".join(str(f) for f in sorted(out_of_fold)))
-    held = [j for j in judged(model, [s for s in samples if s.folds == {0} and s.source in valued_kinds])
+    held = [j for j in judged(model, [s for s in samples if s.folds == {0} and s.source in valued_kinds], probe_path)
             if j.value is not None]
     bins = defaultdict(list)
     for j in held:
@@ -359,11 +361,11 @@ def loaded(path):
     return model
 
 
-def measure(model, samples, sure):
+def measure(model, samples, sure, probe_path):
     """Right, wrong, cannot tell and likeliest right by set and by fold kind, the likeliest taken
     when its raw confidence reaches `sure`."""
     rows = defaultdict(lambda: [0, 0, 0, 0, 0])
-    for s, j in zip(samples, judged(model, samples)):
+    for s, j in zip(samples, judged(model, samples, probe_path)):
         kind = "held out" if 0 in s.folds else "choosing" if 1 in s.folds else "fitted"
         r = rows[(s.source, kind)]
         r[0] += 1
@@ -415,9 +417,9 @@ def main():
         for item in args.out_of_fold.split(","):
             fold, _, state = item.partition("=")
             nets[int(fold)] = loaded(state) if state else model
-        calibrate(model, samples, args.calibrate, nets)
+        calibrate(model, samples, args.calibrate, nets, args.probe)
     if args.measure is not None:
-        measure(model, samples, args.measure)
+        measure(model, samples, args.measure, args.probe)
     if args.out:
         onnx_file.write(model, torch.zeros(1, 3, ringstrip.HEIGHT, ringstrip.WIDTH), "strip", "rings", args.out,
                         "fit-ringreader.py", "ring reader")

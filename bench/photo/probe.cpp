@@ -8,13 +8,16 @@
 //                            name, part, parts in the photo, rings, value,
 //                            confidence, reason, the photo's time in ms and
 //                            its estimated cost in ms, the body (TSV)
+//   probe boxed IMAGE X Y W H ...  as read, each image read in the box of
+//                            the four numbers after it, as a detector's
 //   probe strip DIR IMAGE... the upright body as DIR/<name>.png, and where it
 //                            lies: strip to photo (2x3), strip columns of the body,
 //                            then each ring found: its columns and its colour chances
 // RINGCODE_PHOTO_MODEL names a colour table other than the built-in one,
 // RINGCODE_PHOTO_SEGMENTER a ring segmenter (ONNX), RINGCODE_PHOTO_FINDER a
 // part finder (ONNX), RINGCODE_PHOTO_RINGREADER a ring reader (ONNX);
-// RINGCODE_PHOTO_OLDER_WITNESSES set reads without the ring reader.
+// RINGCODE_PHOTO_ANSWERING=older-witnesses reads without the ring reader, =ring-reader
+// with it alone.
 #include "photo/budget.h"
 #include "photo/colours.h"
 #include "photo/decode.h"
@@ -60,7 +63,12 @@ int main(int argc, char** argv) {
     if (const char* s = std::getenv("RINGCODE_PHOTO_SEGMENTER")) options.segmenter = s;
     if (const char* f = std::getenv("RINGCODE_PHOTO_FINDER")) options.finder = f;
     if (const char* r = std::getenv("RINGCODE_PHOTO_RINGREADER")) options.ringReader = r;
-    options.olderWitnessesOnly = std::getenv("RINGCODE_PHOTO_OLDER_WITNESSES") != nullptr;
+    if (const char* a = std::getenv("RINGCODE_PHOTO_ANSWERING")) {
+        const std::string answering = a;
+        if (answering == "older-witnesses") options.answering = photo::Answering::olderWitnessesAlone;
+        else if (answering == "ring-reader") options.answering = photo::Answering::ringReaderAlone;
+        else return 2;
+    }
     photo::Reader reader(options);
     const std::optional<photo::ColourModel> colours =
         options.model.empty() ? photo::builtinColourModel() : photo::colourModelFile(options.model);
@@ -95,6 +103,12 @@ int main(int argc, char** argv) {
                             r.body.centre.x, r.body.centre.y, r.body.length, r.body.width, r.body.angle);
             }
             continue;
+        }
+        std::optional<cv::Rect2d> box;
+        if (mode == "boxed") {
+            if (i + 4 >= argc) return 2;
+            box = cv::Rect2d(std::atof(argv[i + 1]), std::atof(argv[i + 2]), std::atof(argv[i + 3]), std::atof(argv[i + 4]));
+            i += 4;
         }
         const cv::Mat bgr = photo::readImageFile(path).bgr;
         const std::string name = path.substr(path.find_last_of('/') + 1);
@@ -135,7 +149,7 @@ int main(int argc, char** argv) {
             photo::writeFile(dir + "/" + name.substr(0, name.find_last_of('.')) + ".png", photo::encodePng(s));
         } else {
             const auto t0 = std::chrono::steady_clock::now();
-            const photo::PartReading r = reader.read(bgr);
+            const photo::PartReading r = reader.read(bgr, box);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             const photo::Candidate& shown = r.sure() ? r.best : r.unsure;
             const std::string rings = ringWords(shown.rings);

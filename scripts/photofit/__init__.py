@@ -11,5 +11,4 @@
   onnx_file    a fitted network written as the reader takes it (torch)
   ringstrip    the strip along a part the ring reader reads (numpy, OpenCV)
   ringsamples  every labelled part the ring reader is fitted on, and the value folds (numpy, OpenCV)
-  ringdecode   the ring reader's frames made values, as the reader does (numpy)
 The others need the standard library only (probe.strips numpy and OpenCV)."""

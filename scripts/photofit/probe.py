@@ -109,12 +109,17 @@ def strips(probe, files, colours=None):
     return out
 
 
-def read(probe, files, env=None, one_core=False):
-    """A Read of each photo, in their order; one_core pins the probe to the first core (for its times).
-    env as os.environ: RINGCODE_PHOTO_OLDER_WITNESSES=1 in it reads without the ring reader."""
+def read(probe, files, env=None, one_core=False, boxes=None):
+    """A Read of each photo, in their order; one_core pins the probe to the first core (for its times);
+    boxes, one (x, y, w, h) a photo, reads each in its box as in a detector's. env as os.environ:
+    RINGCODE_PHOTO_ANSWERING=older-witnesses in it reads without the ring reader, =ring-reader with it alone."""
     if not files:
         return []
-    command = (["taskset", "-c", "0"] if one_core else []) + [probe, "read"] + files
+    if boxes is None:
+        arguments = ["read"] + files
+    else:
+        arguments = ["boxed"] + [a for f, b in zip(files, boxes) for a in [f] + [repr(float(v)) for v in b]]
+    command = (["taskset", "-c", "0"] if one_core else []) + [probe] + arguments
     lines = subprocess.run(command, env=env, capture_output=True, text=True, check=True).stdout.splitlines()
     out = []
     for line in lines:

@@ -20,7 +20,7 @@ LENGTHEN = 1.15
 # a patch is kept at most this many pixels per strip length: finer detail the strip never samples
 PATCH_LENGTH = 288
 # the reader's axis and its older witnesses' likeliest value, as the reader tells the ring reader of them
-OLDER_WITNESSES = dict(os.environ, RINGCODE_PHOTO_OLDER_WITNESSES="1")
+OLDER_WITNESSES = dict(os.environ, RINGCODE_PHOTO_ANSWERING="older-witnesses")
 
 
 def value_fold(ohms):

@@ -48,22 +48,3 @@ def cut(image, cx, cy, angle, length):
     m[1, 2] = cy - m[1, 0] * WIDTH / 2 - m[1, 1] * HEIGHT / 2 + (m[1, 0] + m[1, 1]) / 2
     return cv2.warpAffine(image, m, (WIDTH, HEIGHT), flags=cv2.INTER_LINEAR | cv2.WARP_INVERSE_MAP,
                           borderMode=cv2.BORDER_REPLICATE)
-
-
-# a box this many times as long as it is wide holds a part lying along it
-LONG_BOX = 1.6
-
-
-def axes(found, box=None):
-    """The axes the reader tries for a part (photo/reader.cpp): the finder's, and in a detector's box
-    (w, h) its diagonals and, for a long box, its length."""
-    out = [found]
-    if box is None or box[0] <= 0 or box[1] <= 0:
-        return out
-    diagonal = math.degrees(math.atan2(box[1], box[0]))
-    out += [diagonal, -diagonal]
-    if box[0] > LONG_BOX * box[1]:
-        out.append(0.0)
-    if box[1] > LONG_BOX * box[0]:
-        out.append(90.0)
-    return out
