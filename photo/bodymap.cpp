@@ -27,18 +27,6 @@ std::optional<BodyMap> BodyMap::builtin() {
     return fromBytes(reinterpret_cast<const char*>(builtinNetwork), sizeof builtinNetwork);
 }
 
-std::optional<BodyMap> BodyMap::fromFile(const std::string& path) {
-    std::optional<cv::dnn::Net> net = onnxNetworkFile(path);
-    if (!net) return std::nullopt;
-    return BodyMap(std::move(*net));
-}
-
-std::optional<BodyMap> BodyMap::fromBytes(const char* bytes, std::size_t size) {
-    std::optional<cv::dnn::Net> net = onnxNetwork(bytes, size);
-    if (!net) return std::nullopt;
-    return BodyMap(std::move(*net));
-}
-
 cv::Mat BodyMap::chances(const cv::Mat& bgr) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return {};
     constexpr int cells = inputSide / cell;

@@ -4,6 +4,8 @@
 // regions as more blobs that may be the body.
 #pragma once
 
+#include "photo/network.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 
@@ -13,20 +15,18 @@
 
 namespace ringcode::photo {
 
-class BodyMap {
+class BodyMap : public LoadedNetwork<BodyMap> {
 public:
-    // The network built in, or one from an ONNX file; none when it cannot be read.
+    // The network built in; none when it cannot be read.
     static std::optional<BodyMap> builtin();
-    static std::optional<BodyMap> fromFile(const std::string& path);
-    static std::optional<BodyMap> fromBytes(const char* bytes, std::size_t size);
 
     // The chance per pixel of an 8-bit BGR image (CV_32F, the image's size);
     // empty when the network does not answer as fitted.
     cv::Mat chances(const cv::Mat& bgr);
 
 private:
-    explicit BodyMap(cv::dnn::Net net) : net_(std::move(net)) {}
-    cv::dnn::Net net_;
+    friend class LoadedNetwork<BodyMap>;
+    using LoadedNetwork::LoadedNetwork;
 };
 
 }  // namespace ringcode::photo

@@ -41,18 +41,6 @@ std::optional<Detector> Detector::builtin() {
     return fromBytes(reinterpret_cast<const char*>(builtinNetwork), sizeof builtinNetwork);
 }
 
-std::optional<Detector> Detector::fromFile(const std::string& path) {
-    std::optional<cv::dnn::Net> net = onnxNetworkFile(path);
-    if (!net) return std::nullopt;
-    return Detector(std::move(*net));
-}
-
-std::optional<Detector> Detector::fromBytes(const char* bytes, std::size_t size) {
-    std::optional<cv::dnn::Net> net = onnxNetwork(bytes, size);
-    if (!net) return std::nullopt;
-    return Detector(std::move(*net));
-}
-
 std::vector<Detection> peaks(const cv::Mat& answer) {
     if (answer.dims != 4 || answer.size[0] != 1 || answer.size[1] != 5 || answer.type() != CV_32F) return {};
     const int rows = answer.size[2], cols = answer.size[3];

@@ -4,6 +4,8 @@
 // OpenCV's dnn module; the reader then finds each body within its box.
 #pragma once
 
+#include "photo/network.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 
@@ -30,20 +32,18 @@ struct Detections {
 // holds, and what bounds the reading's time.
 inline constexpr std::size_t mostDetections = 32;
 
-class Detector {
+class Detector : public LoadedNetwork<Detector> {
 public:
-    // The network built in, or one from an ONNX file; none when it cannot be read.
+    // The network built in; none when it cannot be read.
     static std::optional<Detector> builtin();
-    static std::optional<Detector> fromFile(const std::string& path);
-    static std::optional<Detector> fromBytes(const char* bytes, std::size_t size);
 
     // The parts in an 8-bit BGR image, at most mostDetections of them;
     // BrokenNetwork when the network does not answer as fitted.
     Detections parts(const cv::Mat& bgr);
 
 private:
-    explicit Detector(cv::dnn::Net net) : net_(std::move(net)) {}
-    cv::dnn::Net net_;
+    friend class LoadedNetwork<Detector>;
+    using LoadedNetwork::LoadedNetwork;
 };
 
 // The likeliest boxes of a network's answer (1 × 5 × rows × columns: the

@@ -81,18 +81,6 @@ std::optional<RingReader> RingReader::builtin() {
     return fromBytes(reinterpret_cast<const char*>(builtinNetwork), sizeof builtinNetwork);
 }
 
-std::optional<RingReader> RingReader::fromFile(const std::string& path) {
-    std::optional<cv::dnn::Net> net = onnxNetworkFile(path);
-    if (!net) return std::nullopt;
-    return RingReader(std::move(*net));
-}
-
-std::optional<RingReader> RingReader::fromBytes(const char* bytes, std::size_t size) {
-    std::optional<cv::dnn::Net> net = onnxNetwork(bytes, size);
-    if (!net) return std::nullopt;
-    return RingReader(std::move(*net));
-}
-
 StripFrames RingReader::read(const cv::Mat& strip) {
     constexpr int classes = static_cast<int>(std::tuple_size_v<FrameChances>);
     // BGR in [0, 1], as the network was fitted; it answers each class's log

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "photo/colours.h"
+#include "photo/network.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
@@ -50,20 +51,18 @@ struct StripFrames {
 // frame is more likely on the body than off it.
 std::optional<cv::RotatedRect> bodyAlong(const StripFrames& frames, const StripCut& cut, double width);
 
-class RingReader {
+class RingReader : public LoadedNetwork<RingReader> {
 public:
-    // The network built in, or one from an ONNX file; none when it cannot be read.
+    // The network built in; none when it cannot be read.
     static std::optional<RingReader> builtin();
-    static std::optional<RingReader> fromFile(const std::string& path);
-    static std::optional<RingReader> fromBytes(const char* bytes, std::size_t size);
 
     // What it reads along a strip cut by cutStrip; BrokenNetwork when the
     // network does not answer as fitted.
     StripFrames read(const cv::Mat& strip);
 
 private:
-    explicit RingReader(cv::dnn::Net net) : net_(std::move(net)) {}
-    cv::dnn::Net net_;
+    friend class LoadedNetwork<RingReader>;
+    using LoadedNetwork::LoadedNetwork;
 };
 
 }  // namespace ringcode::photo

@@ -24,12 +24,6 @@ std::optional<Segmenter> Segmenter::builtin() {
     return fromBytes(reinterpret_cast<const char*>(builtinNetwork), sizeof builtinNetwork);
 }
 
-std::optional<Segmenter> Segmenter::fromFile(const std::string& path) {
-    std::optional<cv::dnn::Net> net = onnxNetworkFile(path);
-    if (!net) return std::nullopt;
-    return Segmenter(std::move(*net));
-}
-
 std::vector<ColumnChances> Segmenter::columns(const cv::Mat& strip) {
     std::vector<ColumnChances> out;
     if (strip.empty() || strip.type() != CV_8UC3) return out;
@@ -87,12 +81,6 @@ std::vector<SegmentedRing> segmentedRings(const std::vector<ColumnChances>& colu
         rings.push_back(ring);
     }
     return rings;
-}
-
-std::optional<Segmenter> Segmenter::fromBytes(const char* bytes, std::size_t size) {
-    std::optional<cv::dnn::Net> net = onnxNetwork(bytes, size);
-    if (!net) return std::nullopt;
-    return Segmenter(std::move(*net));
 }
 
 }  // namespace ringcode::photo

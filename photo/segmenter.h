@@ -5,6 +5,7 @@
 #pragma once
 
 #include "photo/colours.h"
+#include "photo/network.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
@@ -26,19 +27,17 @@ struct SegmentedRing {
     double ring = 0;                       // the chance that it is a ring at all
 };
 
-class Segmenter {
+class Segmenter : public LoadedNetwork<Segmenter> {
 public:
-    // The network built in, or one from an ONNX file; none when it cannot be read.
+    // The network built in; none when it cannot be read.
     static std::optional<Segmenter> builtin();
-    static std::optional<Segmenter> fromFile(const std::string& path);
-    static std::optional<Segmenter> fromBytes(const char* bytes, std::size_t size);
 
     // One entry per column of the strip (an upright body, BGR).
     std::vector<ColumnChances> columns(const cv::Mat& strip);
 
 private:
-    explicit Segmenter(cv::dnn::Net net) : net_(std::move(net)) {}
-    cv::dnn::Net net_;
+    friend class LoadedNetwork<Segmenter>;
+    using LoadedNetwork::LoadedNetwork;
 };
 
 // The runs of columns in [first, last) whose likeliest class is one paint,
