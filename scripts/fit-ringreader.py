@@ -3,7 +3,7 @@
 (scripts/photofit/ringstrip.py) as a text recogniser reads a word, a chance of each paint or of none
 for every few columns, fitted with CTC.
 
-    scripts/fit-ringreader.py [--photos DIR] [--probe PROBE] [--epochs N] [--fit-folds 2,3,4]
+    scripts/fit-ringreader.py [--photos DIR] [--probe PROBE] [--epochs N] [--threads N] [--fit-folds 2,3,4]
                               [--samples CACHE.pkl] [--save STATE | --load STATE]
                               [--out FILE.onnx | FILE.inc] [--measure SURE]
                               [--calibrate FILE.inc --out-of-fold 1=,2=S2,3=S3,4=S4]
@@ -11,8 +11,9 @@ for every few columns, fitted with CTC.
 It is fitted on every labelled set: the rings of closeup/, rig/, crops/ and bodies/, and valued/'s
 parts, whose value fixes the rings up to the form (four rings or five, read either way: the loss
 takes them all, weighed by how well each fits). Macro strips are made to look like desk photos:
-shrunk so that rings are 2-6 px, JPEG-coded, blurred, lit otherwise, glared; and the rings of crops/
-are painted over in other paints, so that the network meets every paint in every place.
+shrunk so that rings are 2-6 px, JPEG-coded, blurred, lit otherwise, glared; the rings of crops/
+are painted over in other paints, and once the network finds where valued/'s rings lie, they trade
+places, so that the network meets every paint in every place, in macro and desk photos alike.
 
 Folds are of values (photofit.ringsamples.value_fold): fold 0 is measured only, fold 1 chooses,
 --fit-folds are fitted on. The calibration is fitted on readings each made by a network not fitted
@@ -95,6 +96,96 @@ class RingReader(nn.Module):
 REPAINT = 0.5
 DIGIT_PAINTS = list(range(10))
 MASK_CODE = {COLOURS.index(name): code for code, name in MASK.items()}
+# A valued/ part's rings trade places this often, once the network has found where they lie (from
+# ALIGN_FROM epochs on, found again every ALIGN_EVERY): its desk photos then show each paint in every
+# place too, in their own light
+SHUFFLE = 0.5
+ALIGN_FROM, ALIGN_EVERY = 40, 10
+GOLD_SILVER = {COLOURS.index("gold"), COLOURS.index("silver")}
+
+
+def ctc_path(logp, seq):
+    """The likeliest way the frames (classes x frames, log chances) spell seq: the frames of each ring
+    and the path's log chance, or None when they cannot."""
+    states = [0]
+    for c in seq:
+        states += [c + 1, 0]
+    n, frames = len(states), logp.shape[1]
+    if frames < len(seq):
+        return None
+    score = np.full((frames, n), -np.inf)
+    back = np.zeros((frames, n), np.int64)
+    score[0, 0], score[0, 1] = logp[0, 0], logp[states[1], 0]
+    for t in range(1, frames):
+        for i in range(n):
+            options = [i, i - 1] + ([i - 2] if states[i] != 0 and i >= 2 and states[i] != states[i - 2] else [])
+            options = [j for j in options if j >= 0]
+            j = max(options, key=lambda k: score[t - 1, k])
+            score[t, i], back[t, i] = score[t - 1, j] + logp[states[i], t], j
+    end = n - 1 if score[-1, n - 1] >= score[-1, n - 2] else n - 2
+    if not np.isfinite(score[-1, end]):
+        return None
+    path = [end]
+    for t in range(frames - 1, 0, -1):
+        path.append(back[t, path[-1]])
+    path.reverse()
+    rings = [[t for t, i in enumerate(path) if i == 2 * k + 1] for k in range(len(seq))]
+    return rings, score[-1, end]
+
+
+def alignments(model, samples):
+    """Where each valued/ part's rings lie, as the network reads its plain strip: {id: [(along, paint)]},
+    along in strip lengths from its centre, rings in strip order; only parts it reads as one of their
+    sequences, each ring surely."""
+    chosen = [s for s in samples if s.source == "valued" and s.sequences]
+    out = {}
+    model.eval()
+    with torch.no_grad():
+        for b in range(0, len(chosen), 64):
+            part = chosen[b:b + 64]
+            x = np.stack([(ringstrip.cut(s.patch, s.cx, s.cy, s.angle, s.length).astype(np.float32) / 255)
+                          .transpose(2, 0, 1) for s in part])
+            for s, logp in zip(part, model(torch.from_numpy(x))[:, :CLASSES].numpy()):
+                best = None
+                for seq in s.sequences:
+                    found = ctc_path(logp, seq)
+                    if found and (best is None or found[1] > best[2]):
+                        best = (seq, found[0], found[1])
+                if best is None:
+                    continue
+                seq, rings, _ = best
+                if all(r and np.exp(logp[c + 1, r]).max() >= 0.5 for c, r in zip(seq, rings)):
+                    out[id(s)] = [((np.mean(r) + 0.5) / FRAMES - 0.5, c) for c, r in zip(seq, rings)]
+    model.train()
+    return out
+
+
+def shuffled(strip, rings, along, turn, stretch, rng):
+    """The strip with its digit rings (all but gold and silver) traded among themselves, each
+    ring's columns moved whole: (strip, the new sequence in strip order), or None."""
+    scale = stretch * math.cos(math.radians(turn))
+    xs = [((at - along) / scale + 0.5) * ringstrip.WIDTH - 0.5 for at, _ in rings]
+    gaps = np.diff(xs)
+    if len(xs) < 2 or gaps.min() < 4:
+        return None
+    half = max(2, int(0.45 * gaps.min()))
+    if min(xs) - half < 0 or max(xs) + half >= ringstrip.WIDTH:
+        return None
+    movable = [i for i, (_, c) in enumerate(rings) if c not in GOLD_SILVER]
+    if len(movable) < 2:
+        return None
+    order = list(rng.permutation(movable))
+    out = strip.astype(np.float32)
+    # a moved ring fades into the body it lands on over its window's outer
+    # columns, so that no seam marks where it came from
+    d = np.arange(-half, half + 1)
+    fade = np.clip((half + 1 - np.abs(d)) / 3, 0, 1)[None, :, None].astype(np.float32)
+    seq = [c for _, c in rings]
+    for to, frm in zip(movable, order):
+        a, b = int(round(xs[to])), int(round(xs[frm]))
+        out[:, a - half:a + half + 1] = fade * strip[:, b - half:b + half + 1] + (1 - fade) * strip[:, a - half:a + half + 1]
+        seq[to] = rings[frm][1]
+    return out.round().astype(np.uint8), seq
 
 
 @dataclass
@@ -176,7 +267,7 @@ def desk_look(patch, cx, cy, length, rng):
     return small, cx, cy, length
 
 
-def augmented(s, rng, looks=None):
+def augmented(s, rng, looks=None, aligned=None):
     """The sample's strip as the network is fitted on it: (strip, frames on the body, frames' paints,
     the sequences it may carry)."""
     patch, rings_along, sequences = s.patch, s.rings_along, s.sequences
@@ -193,6 +284,10 @@ def augmented(s, rng, looks=None):
     cy += along * math.sin(t) + across * math.cos(t)
     turn, stretch = rng.normal(0, 3), rng.uniform(0.92, 1.2)
     strip = ringstrip.cut(patch, cx, cy, s.angle + turn, length * stretch)
+    if aligned and id(s) in aligned and rng.random() < SHUFFLE:
+        again = shuffled(strip, aligned[id(s)], along / length, turn, stretch, rng)
+        if again is not None:
+            strip, sequences = again[0], ringsamples.both_ways([again[1]])
     body, rings = frame_targets(rings_along, along / length, turn, stretch)
     x = strip.astype(np.float32) / 255
     x = x * np.exp(rng.normal(0, 0.12, 3)).astype(np.float32) * np.float32(math.exp(rng.normal(0, 0.25)))
@@ -257,13 +352,17 @@ def fit(samples, epochs, seed=1):
     steps = epochs * math.ceil(len(pool) / batch)
     opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps, pct_start=0.15)
+    aligned = None
     for epoch in range(epochs):
+        if epoch >= ALIGN_FROM and (epoch - ALIGN_FROM) % ALIGN_EVERY == 0:
+            aligned = alignments(model, samples)
+            print(f"rings found in {len(aligned)} valued/ parts", file=sys.stderr)
         model.train()
         order = rng.permutation(len(pool))
         total, start = 0.0, time.time()
         for b in range(0, len(order), batch):
             chosen = [pool[i] for i in order[b:b + batch]]
-            xs, bodies, rings, candidates = zip(*[augmented(s, rng, looks) for s in chosen])
+            xs, bodies, rings, candidates = zip(*[augmented(s, rng, looks, aligned) for s in chosen])
             out = model(torch.from_numpy(np.stack(xs)))
             loss = min(1.0, epoch / SEQUENCE_RAMP) * candidate_loss(out[:, :CLASSES], candidates, ctc) + \
                 BODY_WEIGHT * nn.functional.binary_cross_entropy_with_logits(out[:, CLASSES], torch.from_numpy(np.stack(bodies)))
@@ -385,6 +484,7 @@ def main():
     ap.add_argument("--probe", default=os.path.join(ROOT, "build", "release", "probe", "probe"))
     ap.add_argument("--samples", help="a cache of the samples cut (made when missing)")
     ap.add_argument("--epochs", type=int, default=80)
+    ap.add_argument("--threads", type=int, default=2, help="torch's threads (two fits side by side: 1 each)")
     ap.add_argument("--fit-folds", default="2,3,4")
     ap.add_argument("--out")
     ap.add_argument("--save", help="the fitted network as a torch state (for --load)")
@@ -394,7 +494,7 @@ def main():
                     help="for each fold, a network (--save) not fitted on it; none: this one")
     ap.add_argument("--measure", type=float, metavar="SURE", help="print the shares read at this raw confidence")
     args = ap.parse_args()
-    torch.set_num_threads(2)
+    torch.set_num_threads(args.threads)
     if args.samples and os.path.exists(args.samples):
         with open(args.samples, "rb") as f:
             samples = pickle.load(f)
