@@ -131,11 +131,11 @@ double likeliest(const Judged& judged) { return judged.values.empty() ? 0 : judg
 constexpr float widestBody = 0.35F;
 
 // How wide a body lying at this angle is for its upright box to be the
-// detector's: the finder's width is often a ring's shadow or the lead. Near
-// 45 degrees the box alone cannot tell length from width, so the width is
-// pulled towards this share of the length (that of a quarter-watt body);
-// body boxes overlapping the labelled ones by half, on valued/'s choosing
-// fold: 78 % to 85 %.
+// detector's: the finder often takes a thin streak of the body for its width.
+// Near 45 degrees the box alone cannot tell length from width, so the width
+// is pulled towards this share of the length (that of a quarter-watt body).
+// Body boxes overlapping the labelled ones by half, on valued/'s choosing
+// fold: from 78 % to 85 %.
 constexpr double usualWidthShare = 0.3;
 
 double widthFillingBox(const cv::Rect2d& box, double angleDegrees) {

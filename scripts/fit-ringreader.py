@@ -16,15 +16,17 @@ are painted over in other paints, and once the network finds where valued/'s rin
 places, so that the network meets every paint in every place, in macro and desk photos alike.
 
 Folds are of values (photofit.ringsamples.value_fold): fold 0 is measured only, fold 1 chooses,
---fit-folds are fitted on. The calibration is fitted on readings each made by a network not fitted
-on its fold: the built-in one (folds 2-4) for fold 1, and for fold k of 2-4 one fitted on the other
-three of folds 1-4 (--fit-folds 1,3,4 --save S2, and so on). The readings it is fitted and measured
-on are the reader's own: the probe (built from bench/photo) reads each sample with the network as its
-ring reader, the ring reader alone answering, so the decoding and its prior live in the reader only.
-Written as ONNX, or for a name ending
-.inc as the C++ text the reader builds in (photo/model/ringreader.inc). Needs python3-torch (CPU),
-python3-onnx, python3-opencv and python3-sklearn. Its seeds are fixed; on two threads a run may
-still round its sums otherwise than the last.
+--fit-folds are fitted on. The figures are those of a network fitted on folds 2-4; once every choice
+is made, the built-in one is fitted on all five (--fit-folds 0,1,2,3,4), since the photos it meets
+are of other values still. The calibration is fitted on readings each made by a network not fitted
+on its fold: for fold 1 the one fitted on folds 2-4, for fold k of 2-4 one fitted on the other three
+of folds 1-4 (--fit-folds 1,3,4 --save S2, and so on); fold 0 stays out of it, to measure it on.
+The readings it is fitted and measured on are the reader's own: the probe (built from bench/photo)
+reads each sample with the network as its ring reader, the ring reader alone answering, so the
+decoding and its prior live in the reader only. Written as ONNX, or for a name ending .inc as the
+C++ text the reader builds in (photo/model/ringreader.inc). Needs python3-torch (CPU), python3-onnx,
+python3-opencv and python3-sklearn. Its seeds are fixed; on two threads a run may still round its
+sums otherwise than the last.
 """
 import argparse
 import math
