@@ -12,7 +12,8 @@ namespace ringcode::photo {
 namespace {
 
 // As many sequences as are weighed: the 12th likeliest of a clear strip
-// spells well under a thousandth of its chance (scripts/photofit/ringdecode.py).
+// spells well under a thousandth of its chance (measured on the fitting's
+// strips when the ring reader was first fitted).
 constexpr std::size_t beamWidth = 12;
 // A paint this unlikely in a frame starts no new sequence there.
 constexpr float unlikeliestPaint = 1e-4F;
