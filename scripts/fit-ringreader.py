@@ -48,7 +48,7 @@ try:
 except ImportError as e:
     sys.exit(f"fit-ringreader: {e}; install python3-opencv and python3-torch")
 
-from photofit import calibration, onnx_file, probe, ringsamples, ringstrip  # noqa: E402
+from photofit import calibration, onnx_file, probe, ringsamples, ringshuffle, ringstrip  # noqa: E402
 from photofit.rings import COLOURS, MASK, value_of_rings  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -103,7 +103,6 @@ MASK_CODE = {COLOURS.index(name): code for code, name in MASK.items()}
 # place too, in their own light
 SHUFFLE = 0.5
 ALIGN_FROM, ALIGN_EVERY = 40, 10
-GOLD_SILVER = {COLOURS.index("gold"), COLOURS.index("silver")}
 
 
 def ctc_path(logp, seq):
@@ -160,34 +159,6 @@ def alignments(model, samples):
                     out[id(s)] = [((np.mean(r) + 0.5) / FRAMES - 0.5, c) for c, r in zip(seq, rings)]
     model.train()
     return out
-
-
-def shuffled(strip, rings, along, turn, stretch, rng):
-    """The strip with its digit rings (all but gold and silver) traded among themselves, each
-    ring's columns moved whole: (strip, the new sequence in strip order), or None."""
-    scale = stretch * math.cos(math.radians(turn))
-    xs = [((at - along) / scale + 0.5) * ringstrip.WIDTH - 0.5 for at, _ in rings]
-    gaps = np.diff(xs)
-    if len(xs) < 2 or gaps.min() < 4:
-        return None
-    half = max(2, int(0.45 * gaps.min()))
-    if min(xs) - half < 0 or max(xs) + half >= ringstrip.WIDTH:
-        return None
-    movable = [i for i, (_, c) in enumerate(rings) if c not in GOLD_SILVER]
-    if len(movable) < 2:
-        return None
-    order = list(rng.permutation(movable))
-    out = strip.astype(np.float32)
-    # a moved ring fades into the body it lands on over its window's outer
-    # columns, so that no seam marks where it came from
-    d = np.arange(-half, half + 1)
-    fade = np.clip((half + 1 - np.abs(d)) / 3, 0, 1)[None, :, None].astype(np.float32)
-    seq = [c for _, c in rings]
-    for to, frm in zip(movable, order):
-        a, b = int(round(xs[to])), int(round(xs[frm]))
-        out[:, a - half:a + half + 1] = fade * strip[:, b - half:b + half + 1] + (1 - fade) * strip[:, a - half:a + half + 1]
-        seq[to] = rings[frm][1]
-    return out.round().astype(np.uint8), seq
 
 
 @dataclass
@@ -287,7 +258,7 @@ def augmented(s, rng, looks=None, aligned=None):
     turn, stretch = rng.normal(0, 3), rng.uniform(0.92, 1.2)
     strip = ringstrip.cut(patch, cx, cy, s.angle + turn, length * stretch)
     if aligned and id(s) in aligned and rng.random() < SHUFFLE:
-        again = shuffled(strip, aligned[id(s)], along / length, turn, stretch, rng)
+        again = ringshuffle.shuffled(strip, aligned[id(s)], along / length, turn, stretch, rng)
         if again is not None:
             strip, sequences = again[0], ringsamples.both_ways([again[1]])
     body, rings = frame_targets(rings_along, along / length, turn, stretch)

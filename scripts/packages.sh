@@ -5,7 +5,7 @@
 velbrin_build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools
     libcli11-dev rapidjson-dev nlohmann-json3-dev libgmp-dev libgtest-dev fonts-liberation libxcb1-dev pkgconf
     libopencv-core-dev libopencv-imgproc-dev libopencv-dnn-dev libjpeg-dev libpng-dev)
-velbrin_test_packages=(clang desktop-file-utils appstream dpkg-dev file groff-base python3
+velbrin_test_packages=(clang desktop-file-utils appstream dpkg-dev file groff-base python3 python3-numpy
     adwaita-qt6 qt6ct zsh fish lintian)
 # Window managers and tools for tests/desktops.
 velbrin_desktop_test_packages=(xvfb openbox xdotool x11-utils wmctrl mutter xwayland dbus-daemon
