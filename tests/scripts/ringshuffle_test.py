@@ -5,15 +5,15 @@ import os
 import sys
 import unittest
 
-try:
-    import numpy as np
-except ImportError:
-    np = None
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from photofit.rings import COLOURS  # noqa: E402
 
-HEIGHT, WIDTH = 32, 192
+try:
+    import numpy as np
+    from photofit.ringshuffle import shuffled
+    from photofit.ringstrip import HEIGHT, WIDTH
+except ImportError:
+    np = None
 BODY = (150, 200, 220)
 # a distinct BGR for each paint, so that a column names the ring painted there
 PAINT = {c: (20 * i, 255 - 20 * i, (90 * i) % 256) for i, c in enumerate(COLOURS)}
@@ -36,7 +36,6 @@ def along(column):
 @unittest.skipIf(np is None, "needs python3-numpy")
 class RingsTradePlaces(unittest.TestCase):
     def test_the_sequence_named_is_the_one_shown(self):
-        from photofit.ringshuffle import shuffled
         columns = [40, 70, 100, 150]
         paints = ["yellow", "violet", "red", "gold"]
         strip = strip_with(zip(columns, paints))
@@ -54,7 +53,6 @@ class RingsTradePlaces(unittest.TestCase):
         np.testing.assert_array_equal(strip, before)
 
     def test_no_strip_when_rings_cannot_trade(self):
-        from photofit.ringshuffle import shuffled
         red, gold = COLOURS.index("red"), COLOURS.index("gold")
         cases = {
             # 40 columns apart, each ring's window reaches 18 columns each side: the last, at 173.6,
